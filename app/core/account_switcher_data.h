@@ -1,0 +1,31 @@
+#pragma once
+
+#include "data/models/account_profile.h"
+#include "data/models/usage_statistics.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+// What every facade operation hands to the accounts screen.
+struct AccountSwitcherData {
+    using Credits = QList<std::pair<QString, std::optional<double>>>;
+
+    QList<AccountProfile> accounts;
+    std::optional<QString> currentUid;
+    // One entry per account, in the order of accounts.
+    Credits credits;
+    UsageStatistics statistics;
+
+    [[nodiscard]] std::optional<double> creditsOf(const QString &uid) const
+    {
+        for (const auto &[key, value] : credits) {
+            if (key == uid) {
+                return value;
+            }
+        }
+        return std::nullopt;
+    }
+};

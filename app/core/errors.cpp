@@ -1,0 +1,71 @@
+#include "core/errors.h"
+
+#include <cstring>
+
+const char *AppError::what() const noexcept
+{
+    try {
+        m_what = text().toUtf8();
+    } catch (...) {
+        return "AppError";
+    }
+    return m_what.constData();
+}
+
+QString PlainError::text() const
+{
+    return QStringLiteral("Exception: ") + m_message;
+}
+
+QString StateError::text() const
+{
+    return QStringLiteral("Bad state: ") + m_message;
+}
+
+QString ArgumentError::text() const
+{
+    QString result = QStringLiteral("Invalid argument");
+    if (m_name) {
+        result += QStringLiteral(" (%1)").arg(*m_name);
+    }
+    result += QStringLiteral(": ") + m_message;
+    if (m_value) {
+        result += QStringLiteral(": \"%1\"").arg(*m_value);
+    }
+    return result;
+}
+
+OsError OsError::fromErrno(int errorNumber)
+{
+    return OsError{QString::fromLocal8Bit(std::strerror(errorNumber)), errorNumber};
+}
+
+QString FileSystemError::text() const
+{
+    QString result = QStringLiteral("FileSystemException: ") + m_message;
+    if (m_path) {
+        result += QStringLiteral(", path = '%1'").arg(*m_path);
+    }
+    if (m_osError) {
+        result += QStringLiteral(" (OS Error: %1, errno = %2)").arg(m_osError->message).arg(m_osError->code);
+    }
+    return result;
+}
+
+QString CryptoError::text() const
+{
+    return QStringLiteral("CryptoException: ") + m_message;
+}
+
+QString FormatError::text() const
+{
+    return QStringLiteral("FormatException: ") + m_message;
+}
+
+QString errorText(const std::exception &error)
+{
+    if (const auto *appError = dynamic_cast<const AppError *>(&error)) {
+        return appError->text();
+    }
+    return QString::fromUtf8(error.what());
+}

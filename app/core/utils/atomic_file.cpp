@@ -1,0 +1,68 @@
+#include "core/utils/atomic_file.h"
+
+#include "core/errors.h"
+#include "core/utils/clock.h"
+#include "core/utils/file_perm.h"
+#include "core/utils/fs.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Deletes the temporary file on every path out of writeAtomic.
+class TemporaryFileGuard {
+public:
+    explicit TemporaryFileGuard(QString path) : m_path(std::move(path)) {}
+    TemporaryFileGuard(const TemporaryFileGuard &) = delete;
+    TemporaryFileGuard &operator=(const TemporaryFileGuard &) = delete;
+    ~TemporaryFileGuard()
+    {
+        try {
+            Fs::removeIfExists(m_path);
+        } catch (...) {
+        }
+    }
+
+private:
+    QString m_path;
+};
+
+void renameWithBackup(const QString &temporary, const QString &target, const QString &backup)
+{
+    Fs::rename(target, backup);
+    try {
+        Fs::rename(temporary, target);
+    } catch (const FileSystemError &) {
+        if (Fs::kindOf(target, false) == Fs::EntryKind::none) {
+            try {
+                Fs::rename(backup, target);
+            } catch (const FileSystemError &) {
+                // The second rename's error is the one worth reporting.
+            }
+        }
+        throw;
+    }
+    Fs::removeIfExists(backup);
+}
+
+} // namespace
+
+void writeAtomic(const QString &target, const QByteArray &content)
+{
+    const QString stamp = QString::number(Clock::nowMicros());
+    const QString temporary = target + u'.' + stamp + QStringLiteral(".part");
+    const QString backup = target + u'.' + stamp + QStringLiteral(".backup");
+    TemporaryFileGuard guard(temporary);
+
+    Fs::writeSynced(temporary, content, 0600);
+    FilePerm::restrictFile(temporary);
+    try {
+        Fs::rename(temporary, target);
+    } catch (const FileSystemError &) {
+        if (Fs::kindOf(target, false) == Fs::EntryKind::none) {
+            throw;
+        }
+        renameWithBackup(temporary, target, backup);
+    }
+    Fs::syncDirectory(QFileInfo(target).absolutePath());
+}

@@ -1,0 +1,220 @@
+#include "core/utils/fs.h"
+
+#include "core/errors.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+[[noreturn]] void fail(const QString &message, const QString &path, int errorNumber)
+{
+    throw FileSystemError(message, path, OsError::fromErrno(errorNumber));
+}
+
+int syncDescriptor(int fd)
+{
+#ifdef __APPLE__
+    if (::fcntl(fd, F_FULLFSYNC) == 0) {
+        return 0;
+    }
+#endif
+    return ::fsync(fd);
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    [[nodiscard]] int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+namespace Fs {
+
+EntryKind kindOf(const QString &path, bool followLinks)
+{
+    struct stat info {};
+    const QByteArray name = native(path);
+    const int rc = followLinks ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info);
+    if (rc != 0) {
+        return EntryKind::none;
+    }
+    if (S_ISREG(info.st_mode)) {
+        return EntryKind::file;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return EntryKind::directory;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return EntryKind::link;
+    }
+    return EntryKind::other;
+}
+
+bool exists(const QString &path)
+{
+    return kindOf(path) != EntryKind::none;
+}
+
+bool isFile(const QString &path)
+{
+    return kindOf(path) == EntryKind::file;
+}
+
+bool isDirectory(const QString &path)
+{
+    return kindOf(path) == EntryKind::directory;
+}
+
+std::optional<qint64> modifiedMs(const QString &path, bool followLinks)
+{
+    struct stat info {};
+    const QByteArray name = native(path);
+    if ((followLinks ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0) {
+        return std::nullopt;
+    }
+#ifdef __APPLE__
+    const auto &time = info.st_mtimespec;
+#else
+    const auto &time = info.st_mtim;
+#endif
+    const qint64 micros = qint64(time.tv_sec) * 1'000'000 + time.tv_nsec / 1000;
+    return micros >= 0 ? micros / 1000 : -((-micros + 999) / 1000);
+}
+
+QByteArray readAll(const QString &path)
+{
+    Descriptor fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        fail(QStringLiteral("Cannot open file"), path, errno);
+    }
+    QByteArray content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(QStringLiteral("Cannot read file"), path, errno);
+        }
+        if (count == 0) {
+            break;
+        }
+        content.append(buffer, count);
+    }
+    return content;
+}
+
+void writeSynced(const QString &path, const QByteArray &data, mode_t mode)
+{
+    Descriptor fd(::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    if (fd.get() < 0) {
+        fail(QStringLiteral("Cannot open file"), path, errno);
+    }
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t count = ::write(fd.get(), data.constData() + written, size_t(data.size() - written));
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(QStringLiteral("Cannot write file"), path, errno);
+        }
+        written += count;
+    }
+    if (syncDescriptor(fd.get()) != 0) {
+        fail(QStringLiteral("Cannot flush file"), path, errno);
+    }
+    if (::close(fd.release()) != 0) {
+        fail(QStringLiteral("Cannot close file"), path, errno);
+    }
+}
+
+void rename(const QString &from, const QString &to)
+{
+    if (::rename(native(from).constData(), native(to).constData()) != 0) {
+        fail(QStringLiteral("Cannot rename file to '%1'").arg(to), from, errno);
+    }
+}
+
+void remove(const QString &path)
+{
+    if (::remove(native(path).constData()) != 0) {
+        fail(QStringLiteral("Deletion failed"), path, errno);
+    }
+}
+
+void removeIfExists(const QString &path)
+{
+    if (kindOf(path, false) == EntryKind::none) {
+        return;
+    }
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(native(path).toStdString()), error);
+    if (error) {
+        fail(QStringLiteral("Deletion failed"), path, error.value());
+    }
+}
+
+void createDirectories(const QString &path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(native(path).toStdString()), error);
+    if (error) {
+        fail(QStringLiteral("Creation failed"), path, error.value());
+    }
+}
+
+void syncDirectory(const QString &directory)
+{
+    Descriptor fd(::open(native(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) {
+        syncDescriptor(fd.get());
+    }
+}
+
+QString join(const QStringList &parts)
+{
+    QString result;
+    for (const QString &part : parts) {
+        if (part.isEmpty()) {
+            continue;
+        }
+        if (result.isEmpty()) {
+            result = part;
+        } else if (result.endsWith(u'/')) {
+            result += part.startsWith(u'/') ? part.mid(1) : part;
+        } else {
+            result += part.startsWith(u'/') ? part : u'/' + part;
+        }
+    }
+    return result;
+}
+
+} // namespace Fs

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <optional>
+
+// Thin POSIX file operations that report failures as FileSystemError with the OS error,
+// so every caller gets the same user-visible text for the same fault.
+namespace Fs {
+
+enum class EntryKind { none, file, directory, link, other };
+
+// The kind of entry at path; with followLinks a link reports its target's kind.
+EntryKind kindOf(const QString &path, bool followLinks = true);
+bool exists(const QString &path);
+bool isFile(const QString &path);
+bool isDirectory(const QString &path);
+
+// Modification time in milliseconds since the epoch (rounded toward negative infinity).
+std::optional<qint64> modifiedMs(const QString &path, bool followLinks = true);
+
+QByteArray readAll(const QString &path);
+// Creates or truncates path with the given mode, writes data and flushes it to the disk.
+void writeSynced(const QString &path, const QByteArray &data, mode_t mode = 0600);
+void rename(const QString &from, const QString &to);
+// Removes a file or an empty directory; a missing entry is an error.
+void remove(const QString &path);
+// Removes path when it exists, recursively for a directory (links are not followed).
+void removeIfExists(const QString &path);
+void createDirectories(const QString &path);
+// Makes a completed rename in directory survive a power loss.
+void syncDirectory(const QString &directory);
+
+// Joins path components with a single "/".
+QString join(const QStringList &parts);
+
+} // namespace Fs

@@ -1,0 +1,284 @@
+#include "data/secure/account_store.h"
+
+#include "core/errors.h"
+#include "core/utils/atomic_file.h"
+#include "core/utils/clock.h"
+#include "core/utils/file_perm.h"
+#include "core/utils/fs.h"
+#include "core/utils/jsonx.h"
+#include "core/utils/text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+qsizetype indexOfUid(const QList<AccountProfile> &profiles, const QString &uid)
+{
+    const auto found = std::find_if(profiles.cbegin(), profiles.cend(),
+                                    [&uid](const AccountProfile &profile) { return profile.uid == uid; });
+    return found == profiles.cend() ? -1 : std::distance(profiles.cbegin(), found);
+}
+
+} // namespace
+
+AccountStore::AccountStore(const PlatformPaths &paths, CryptoService &crypto) : m_paths(paths), m_crypto(crypto) {}
+
+QString AccountStore::vaultDir() const
+{
+    return m_paths.appSupportDir();
+}
+
+QString AccountStore::accountsDir() const
+{
+    return Fs::join({vaultDir(), QStringLiteral("accounts")});
+}
+
+QString AccountStore::indexFile() const
+{
+    return Fs::join({vaultDir(), QStringLiteral("accounts.json")});
+}
+
+QString AccountStore::accountFile(const QString &uid, FileKind kind) const
+{
+    QString suffix;
+    switch (kind) {
+    case FileKind::bundle:
+        suffix = QStringLiteral(".bin");
+        break;
+    case FileKind::credential:
+        suffix = QStringLiteral(".oauth");
+        break;
+    case FileKind::authDocument:
+        suffix = QStringLiteral(".auth");
+        break;
+    case FileKind::accountSnapshot:
+        suffix = QStringLiteral(".account-snapshot");
+        break;
+    }
+    return Fs::join({accountsDir(), uid + suffix});
+}
+
+void AccountStore::validateUid(const QString &uid)
+{
+    if (!AuthBundle::isSafeUid(uid)) {
+        throw ArgumentError(QStringLiteral("uid"), QStringLiteral("账号 uid 包含非法路径字符。"), uid);
+    }
+}
+
+AccountProfile AccountStore::preserveCachedCredits(const AccountProfile &profile, const AccountProfile &existing)
+{
+    return profile.cachedCredits ? profile : profile.copyWith(std::nullopt, existing.cachedCredits);
+}
+
+std::optional<QString> AccountStore::accountSnapshotUid(const QString &snapshot)
+{
+    const auto decoded = JsonX::tryDecode(snapshot.toUtf8());
+    if (!decoded) {
+        return std::nullopt;
+    }
+    const Json &primary = JsonX::mapOf(JsonX::member(JsonX::mapOf(*decoded), "primary"));
+    const QString uid = JsonX::str(JsonX::member(primary, "uid"));
+    return AuthBundle::isSafeUid(uid) ? std::optional(uid) : std::nullopt;
+}
+
+QList<AccountProfile> AccountStore::readIndex() const
+{
+    QList<AccountProfile> profiles;
+    try {
+        const QString path = indexFile();
+        if (!Fs::exists(path)) {
+            return profiles;
+        }
+        const QByteArray content = Fs::readAll(path);
+        if (!decodeUtf8Strict(content)) {
+            return profiles;
+        }
+        const Json decoded = JsonX::decode(content);
+        for (const Json &element : JsonX::listOf(decoded)) {
+            AccountProfile profile = AccountProfile::fromJson(JsonX::mapOf(element));
+            if (AuthBundle::isSafeUid(profile.uid)) {
+                profiles.append(std::move(profile));
+            }
+        }
+    } catch (...) {
+        profiles.clear();
+    }
+    return profiles;
+}
+
+QCoro::Task<QList<AccountProfile>> AccountStore::list() const
+{
+    co_return readIndex();
+}
+
+void AccountStore::ensureDirs() const
+{
+    for (const QString &directory : {vaultDir(), accountsDir()}) {
+        Fs::createDirectories(directory);
+        FilePerm::restrictDir(directory);
+    }
+}
+
+void AccountStore::writeIndex(const QList<AccountProfile> &profiles) const
+{
+    ensureDirs();
+    Json array = Json::array();
+    for (const AccountProfile &profile : profiles) {
+        array.push_back(profile.toJson());
+    }
+    writeAtomic(indexFile(), JsonX::encodePretty(array));
+}
+
+QCoro::Task<void> AccountStore::record(AccountProfile profile)
+{
+    const AsyncMutex::Lock turn = co_await m_indexUpdates.lock();
+    QList<AccountProfile> profiles = readIndex();
+    const qsizetype position = indexOfUid(profiles, profile.uid);
+    if (position < 0) {
+        profiles.append(std::move(profile));
+    } else {
+        profiles[position] = preserveCachedCredits(profile, profiles[position]);
+    }
+    writeIndex(profiles);
+}
+
+QCoro::Task<void> AccountStore::markUsed(QString uid)
+{
+    validateUid(uid);
+    const AsyncMutex::Lock turn = co_await m_indexUpdates.lock();
+    QList<AccountProfile> profiles = readIndex();
+    const qsizetype position = indexOfUid(profiles, uid);
+    if (position < 0) {
+        co_return;
+    }
+    profiles[position] = profiles[position].copyWith(Clock::nowMs());
+    writeIndex(profiles);
+}
+
+QCoro::Task<void> AccountStore::saveCachedCredits(QString uid, double credits)
+{
+    validateUid(uid);
+    if (!std::isfinite(credits)) {
+        co_return;
+    }
+    const AsyncMutex::Lock turn = co_await m_indexUpdates.lock();
+    QList<AccountProfile> profiles = readIndex();
+    const qsizetype position = indexOfUid(profiles, uid);
+    if (position < 0) {
+        co_return;
+    }
+    profiles[position] = profiles[position].copyWith(std::nullopt, credits);
+    writeIndex(profiles);
+}
+
+QCoro::Task<void> AccountStore::sealTo(QString path, QString plaintext)
+{
+    ensureDirs();
+    const QString sealed = co_await m_crypto.encrypt(std::move(plaintext));
+    writeAtomic(path, sealed.toUtf8());
+}
+
+QCoro::Task<void> AccountStore::save(AccountProfile profile, AuthBundle bundle)
+{
+    validateUid(profile.uid);
+    if (!bundle.isValid() || profile.uid != bundle.uid) {
+        throw StateError(QStringLiteral("账号元数据与认证快照不匹配。"));
+    }
+    co_await sealTo(accountFile(profile.uid, FileKind::bundle), QString::fromUtf8(bundle.encode()));
+    co_await record(std::move(profile));
+}
+
+QCoro::Task<void> AccountStore::saveAuthorized(AccountProfile profile, QString credential)
+{
+    validateUid(profile.uid);
+    if (credential.trimmed().isEmpty()) {
+        throw ArgumentError(std::nullopt, QStringLiteral("授权凭据为空。"));
+    }
+    co_await sealTo(accountFile(profile.uid, FileKind::credential), std::move(credential));
+    co_await record(std::move(profile));
+}
+
+QCoro::Task<void> AccountStore::saveAuthDocument(QString uid, QString document)
+{
+    validateUid(uid);
+    co_await sealTo(accountFile(uid, FileKind::authDocument), std::move(document));
+}
+
+QCoro::Task<void> AccountStore::saveAccountSnapshot(QString uid, QString snapshot)
+{
+    validateUid(uid);
+    if (accountSnapshotUid(snapshot) != uid) {
+        throw StateError(QStringLiteral("账号快照与账号 uid 不匹配。"));
+    }
+    co_await sealTo(accountFile(uid, FileKind::accountSnapshot), std::move(snapshot));
+}
+
+QCoro::Task<std::optional<QString>> AccountStore::openFile(QString uid, FileKind kind)
+{
+    validateUid(uid);
+    const QString path = accountFile(uid, kind);
+    if (!Fs::exists(path)) {
+        co_return std::nullopt;
+    }
+    try {
+        const auto stored = decodeUtf8Strict(Fs::readAll(path));
+        if (!stored) {
+            co_return std::nullopt;
+        }
+        co_return co_await m_crypto.decrypt(*stored);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<AuthBundle>> AccountStore::loadBundle(QString uid)
+{
+    const auto plaintext = co_await openFile(uid, FileKind::bundle);
+    if (!plaintext) {
+        co_return std::nullopt;
+    }
+    auto bundle = AuthBundle::tryDecode(plaintext->toUtf8());
+    if (!bundle || bundle->uid != uid) {
+        co_return std::nullopt;
+    }
+    co_return bundle;
+}
+
+QCoro::Task<std::optional<QString>> AccountStore::loadAuthorized(QString uid)
+{
+    co_return co_await openFile(std::move(uid), FileKind::credential);
+}
+
+QCoro::Task<std::optional<QString>> AccountStore::loadAuthDocument(QString uid)
+{
+    co_return co_await openFile(std::move(uid), FileKind::authDocument);
+}
+
+QCoro::Task<std::optional<QString>> AccountStore::loadAccountSnapshot(QString uid)
+{
+    auto snapshot = co_await openFile(uid, FileKind::accountSnapshot);
+    if (!snapshot || accountSnapshotUid(*snapshot) != uid) {
+        co_return std::nullopt;
+    }
+    co_return snapshot;
+}
+
+QCoro::Task<void> AccountStore::deleteAccount(QString uid)
+{
+    validateUid(uid);
+    for (const FileKind kind : {FileKind::bundle, FileKind::credential, FileKind::authDocument,
+                                FileKind::accountSnapshot}) {
+        const QString path = accountFile(uid, kind);
+        if (Fs::kindOf(path, false) != Fs::EntryKind::none) {
+            Fs::remove(path);
+        }
+    }
+    const AsyncMutex::Lock turn = co_await m_indexUpdates.lock();
+    QList<AccountProfile> profiles = readIndex();
+    profiles.removeIf([&uid](const AccountProfile &profile) { return profile.uid == uid; });
+    writeIndex(profiles);
+    if (profiles.isEmpty()) {
+        co_await m_crypto.resetDek();
+    }
+}

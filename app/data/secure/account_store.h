@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/platform/platform_paths.h"
+#include "core/utils/async_mutex.h"
+#include "data/models/account_profile.h"
+#include "data/models/auth_bundle.h"
+#include "data/secure/crypto_service.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// The vault of saved accounts: a plain index (accounts.json) and per-account sealed files.
+// Index updates run one after another in the order they were asked for, so overlapping
+// refreshes, switches and deletes never lose a change.
+class AccountStore {
+public:
+    AccountStore(const PlatformPaths &paths, CryptoService &crypto);
+
+    [[nodiscard]] QString vaultDir() const;
+    [[nodiscard]] QString accountsDir() const;
+    [[nodiscard]] QString indexFile() const;
+
+    // Index side. list() never fails: unreadable content lists as empty.
+    QCoro::Task<QList<AccountProfile>> list() const;
+    QCoro::Task<void> markUsed(QString uid);
+    QCoro::Task<void> saveCachedCredits(QString uid, double credits);
+
+    // Per-account side.
+    QCoro::Task<void> save(AccountProfile profile, AuthBundle bundle);
+    QCoro::Task<void> saveAuthorized(AccountProfile profile, QString credential);
+    QCoro::Task<void> saveAuthDocument(QString uid, QString document);
+    QCoro::Task<void> saveAccountSnapshot(QString uid, QString snapshot);
+    // Loading never reports damage: missing, corrupt or foreign files give none.
+    QCoro::Task<std::optional<AuthBundle>> loadBundle(QString uid);
+    QCoro::Task<std::optional<QString>> loadAuthorized(QString uid);
+    QCoro::Task<std::optional<QString>> loadAuthDocument(QString uid);
+    QCoro::Task<std::optional<QString>> loadAccountSnapshot(QString uid);
+    // Removes the account's files and index entry; the key goes with the last account.
+    QCoro::Task<void> deleteAccount(QString uid);
+
+    // Raises an argument error unless uid is a safe file-name stem.
+    static void validateUid(const QString &uid);
+    static AccountProfile preserveCachedCredits(const AccountProfile &profile, const AccountProfile &existing);
+    // The uid named by a snapshot's "primary"."uid" when it is safe, otherwise none.
+    static std::optional<QString> accountSnapshotUid(const QString &snapshot);
+
+private:
+    enum class FileKind { bundle, credential, authDocument, accountSnapshot };
+
+    [[nodiscard]] QString accountFile(const QString &uid, FileKind kind) const;
+    [[nodiscard]] QList<AccountProfile> readIndex() const;
+    void ensureDirs() const;
+    void writeIndex(const QList<AccountProfile> &profiles) const;
+    QCoro::Task<void> sealTo(QString path, QString plaintext);
+    QCoro::Task<std::optional<QString>> openFile(QString uid, FileKind kind);
+    QCoro::Task<void> record(AccountProfile profile);
+
+    const PlatformPaths &m_paths;
+    CryptoService &m_crypto;
+    AsyncMutex m_indexUpdates;
+};
