@@ -1,1 +1,199 @@
+#include "core/errors.h"
+#include "data/secure/account_store.h"
+#include "data/secure/file_secret_store.h"
+#include "temp_home.h"
+#include "wait_for.h"
+
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+using TestSupport::waitForTask;
+
+namespace {
+
+const QString indexPath = QStringLiteral("Library/Application Support/Tavrolin/accounts.json");
+
+AccountProfile profile(const QString &uid, const QString &nickname = {})
+{
+    AccountProfile result;
+    result.uid = uid;
+    result.nickname = nickname;
+    result.createdAt = 1700000000000;
+    return result;
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(TAVROLIN_FIXTURES_DIR "/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+class AccountIndexTest : public ::testing::Test {
+protected:
+    QList<AccountProfile> list() { return waitForTask(store.list()); }
+    void saveIndex(const QByteArray &content) { home.write(indexPath, content); }
+    QByteArray index() const { return home.read(indexPath); }
+
+    TempHome home;
+    MacOSPaths paths = home.paths();
+    FileSecretStore secrets{home.vaultDir() + "/secrets"};
+    CryptoService crypto{secrets};
+    AccountStore store{paths, crypto};
+};
+
+} // namespace
+
+TEST_F(AccountIndexTest, NoVaultListsEmptyAndCreatesNothing)
+{
+    EXPECT_TRUE(list().isEmpty());
+    EXPECT_FALSE(QFile::exists(home.file("Library")));
+}
+
+TEST_F(AccountIndexTest, WritesTheExactPrettyFormatWithOwnerOnlyModes)
+{
+    AccountProfile first = profile("acc-1", "小明");
+    first.type = "personal";
+    first.cachedCredits = 100.0;
+    AccountProfile second = profile("B_2-x");
+    second.createdAt = 1700000000001;
+    second.editionType = "pro";
+    second.lastUsedAt = 1700000000500;
+    second.cachedCredits = 12.5;
+    waitForTask(store.saveAuthorized(first, "token-1"));
+    waitForTask(store.saveAuthorized(second, "token-2"));
+
+    EXPECT_EQ(index(), fixture("accounts_index.json"));
+    EXPECT_EQ(list(), (QList<AccountProfile>{first, second}));
+    EXPECT_EQ(modeOf(home.vaultDir()), 0700u);
+    EXPECT_EQ(modeOf(home.vaultDir() + "/accounts"), 0700u);
+    EXPECT_EQ(modeOf(home.file(indexPath)), 0600u);
+    EXPECT_EQ(QDir(home.vaultDir()).entryList({"*.part", "*.backup"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST_F(AccountIndexTest, UnreadableIndexListsEmptyStaysUntilTheNextWriteReplacesIt)
+{
+    const QByteArray damaged[] = {QByteArray("not json"), QByteArray("{\"uid\":\"a\"}"), QByteArray("[{\"uid\":\"\xff\"}]"),
+                                  QByteArray("[{\"uid\":\"a\"}"), QByteArray()};
+    for (const QByteArray &content : damaged) {
+        saveIndex(content);
+        EXPECT_TRUE(list().isEmpty()) << content.toStdString();
+        EXPECT_EQ(index(), content);
+    }
+    waitForTask(store.saveAuthorized(profile("fresh"), "token"));
+    EXPECT_EQ(list(), QList<AccountProfile>{profile("fresh")});
+}
+
+TEST_F(AccountIndexTest, UnsafeAndNonObjectEntriesAreDroppedAtTheNextWrite)
+{
+    saveIndex(R"([{"uid":"good","createdAt":1},{"uid":"../evil","createdAt":1},{"uid":"a.b"},7,"x",{"uid":"ok2","createdAt":2}])");
+    const QList<AccountProfile> listed = list();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].uid, "good");
+    EXPECT_EQ(listed[1].uid, "ok2");
+
+    waitForTask(store.markUsed("good"));
+    EXPECT_FALSE(index().contains("evil"));
+    EXPECT_EQ(list().size(), 2);
+}
+
+TEST_F(AccountIndexTest, EmptyListIsWrittenAsBrackets)
+{
+    waitForTask(store.saveAuthorized(profile("only"), "token"));
+    waitForTask(store.deleteAccount("only"));
+    EXPECT_EQ(index(), "[]");
+}
+
+TEST_F(AccountIndexTest, SaveCachedCreditsAndMarkUsedTouchOnlyKnownAccountsWithFiniteValues)
+{
+    saveIndex(R"([{"uid":"a","nickname":"甲","createdAt":1}])");
+    const QByteArray original = index();
+    waitForTask(store.saveCachedCredits("a", std::numeric_limits<double>::quiet_NaN()));
+    waitForTask(store.saveCachedCredits("a", std::numeric_limits<double>::infinity()));
+    waitForTask(store.saveCachedCredits("missing", 5));
+    waitForTask(store.markUsed("missing"));
+    EXPECT_EQ(index(), original);
+
+    waitForTask(store.saveCachedCredits("a", 5));
+    EXPECT_TRUE(index().contains("\"cachedCredits\": 5.0"));
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    waitForTask(store.markUsed("a"));
+    const AccountProfile marked = list().first();
+    EXPECT_GE(*marked.lastUsedAt, before);
+    EXPECT_EQ(marked.cachedCredits, 5.0);
+    EXPECT_EQ(marked.nickname, "甲");
+}
+
+TEST_F(AccountIndexTest, UnsafeUidFailsBeforeAnyFileIsTouched)
+{
+    for (const QString &uid : {QStringLiteral("../x"), QStringLiteral("a/b"), QString()}) {
+        try {
+            waitForTask(store.markUsed(uid));
+            FAIL() << "accepted " << uid.toStdString();
+        } catch (const ArgumentError &error) {
+            EXPECT_EQ(error.text(), QStringLiteral("Invalid argument (uid): 账号 uid 包含非法路径字符。: \"%1\"").arg(uid));
+        }
+        EXPECT_THROW(waitForTask(store.saveCachedCredits(uid, 1)), ArgumentError);
+    }
+    EXPECT_FALSE(QFile::exists(home.file("Library")));
+}
+
+TEST_F(AccountIndexTest, ReplacingAProfileKeepsItsPlaceAndStoredCredits)
+{
+    AccountProfile first = profile("a", "one");
+    first.cachedCredits = 42.0;
+    waitForTask(store.saveAuthorized(first, "t"));
+    waitForTask(store.saveAuthorized(profile("b"), "t"));
+    AccountProfile replacement = profile("a", "renamed");
+    replacement.lastUsedAt = 3;
+    waitForTask(store.saveAuthorized(replacement, "t2"));
+
+    const QList<AccountProfile> listed = list();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].uid, "a");
+    EXPECT_EQ(listed[0].nickname, "renamed");
+    EXPECT_EQ(listed[0].cachedCredits, 42.0);
+    EXPECT_EQ(listed[0].lastUsedAt, 3);
+
+    AccountProfile withCredits = profile("a", "again");
+    withCredits.cachedCredits = 1.5;
+    waitForTask(store.saveAuthorized(withCredits, "t3"));
+    EXPECT_EQ(list()[0].cachedCredits, 1.5);
+}
+
+TEST_F(AccountIndexTest, OverlappingUpdatesAllEndUpInTheIndex)
+{
+    QList<AccountProfile> accounts;
+    for (int i = 0; i < 20; ++i) {
+        accounts.append(profile(QStringLiteral("acc-%1").arg(i)));
+    }
+    std::vector<QCoro::Task<void>> saves;
+    for (const AccountProfile &account : accounts) {
+        saves.push_back(store.saveAuthorized(account, "token"));
+    }
+    for (auto &save : saves) {
+        waitForTask(std::move(save));
+    }
+
+    std::vector<QCoro::Task<void>> updates;
+    for (int i = 0; i < 20; ++i) {
+        const QString uid = accounts[i].uid;
+        updates.push_back(i % 2 == 0 ? store.saveCachedCredits(uid, i + 0.5) : store.markUsed(uid));
+    }
+    for (auto &update : updates) {
+        waitForTask(std::move(update));
+    }
+
+    const QList<AccountProfile> listed = list();
+    ASSERT_EQ(listed.size(), 20);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(listed[i].uid, accounts[i].uid);
+        if (i % 2 == 0) {
+            EXPECT_EQ(listed[i].cachedCredits, i + 0.5) << i;
+        } else {
+            EXPECT_TRUE(listed[i].lastUsedAt.has_value()) << i;
+        }
+    }
+}

@@ -42,7 +42,11 @@ void renameWithBackup(const QString &temporary, const QString &target, const QSt
         }
         throw;
     }
-    Fs::removeIfExists(backup);
+    // Only a file or an empty directory goes; anything larger is kept rather than lost.
+    try {
+        Fs::remove(backup);
+    } catch (const FileSystemError &) {
+    }
 }
 
 } // namespace
