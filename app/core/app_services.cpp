@@ -33,6 +33,23 @@ QCoro::Task<AccountSwitcherData> AppServices::load()
     co_return co_await data();
 }
 
+QCoro::Task<AccountSwitcherData> AppServices::addAccount()
+{
+    throw PlainError(QStringLiteral("添加账号暂不可用。"));
+    co_return co_await data();
+}
+
+QCoro::Task<AccountSwitcherData> AppServices::switchTo(AccountProfile)
+{
+    throw PlainError(QStringLiteral("切换账号失败。"));
+    co_return co_await data();
+}
+
+QCoro::Task<AccountSwitcherData> AppServices::refreshCredits()
+{
+    co_return co_await data();
+}
+
 QCoro::Task<AccountSwitcherData> AppServices::deleteAccount(AccountProfile profile)
 {
     co_await m_store.deleteAccount(profile.uid);

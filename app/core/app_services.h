@@ -31,7 +31,10 @@ public:
     ~AppServices();
 
     QCoro::Task<AccountSwitcherData> load();
+    QCoro::Task<AccountSwitcherData> addAccount();
+    QCoro::Task<AccountSwitcherData> switchTo(AccountProfile profile);
     QCoro::Task<AccountSwitcherData> deleteAccount(AccountProfile profile);
+    QCoro::Task<AccountSwitcherData> refreshCredits();
 
     [[nodiscard]] const MacOSPaths &paths() const { return m_paths; }
     [[nodiscard]] AccountStore &store() { return m_store; }
