@@ -8,6 +8,8 @@
 #include "core/utils/jsonx.h"
 #include "core/utils/text.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <cmath>
 
@@ -278,7 +280,18 @@ QCoro::Task<void> AccountStore::deleteAccount(QString uid)
     QList<AccountProfile> profiles = readIndex();
     profiles.removeIf([&uid](const AccountProfile &profile) { return profile.uid == uid; });
     writeIndex(profiles);
-    if (profiles.isEmpty()) {
+    // The key goes with the last account, but never while sealed files of another account
+    // remain (an index that was damaged and rewritten may no longer list them).
+    if (profiles.isEmpty() && !hasSealedAccountFiles()) {
         co_await m_crypto.resetDek();
     }
+}
+
+bool AccountStore::hasSealedAccountFiles() const
+{
+    const QStringList sealed = QDir(accountsDir())
+                                   .entryList({QStringLiteral("*.bin"), QStringLiteral("*.oauth"),
+                                               QStringLiteral("*.auth"), QStringLiteral("*.account-snapshot")},
+                                              QDir::Files | QDir::Hidden);
+    return !sealed.isEmpty();
 }

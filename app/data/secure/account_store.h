@@ -53,6 +53,7 @@ private:
 
     [[nodiscard]] QString accountFile(const QString &uid, FileKind kind) const;
     [[nodiscard]] QList<AccountProfile> readIndex() const;
+    [[nodiscard]] bool hasSealedAccountFiles() const;
     void ensureDirs() const;
     void writeIndex(const QList<AccountProfile> &profiles) const;
     QCoro::Task<void> sealTo(QString path, QString plaintext);
