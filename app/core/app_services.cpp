@@ -22,7 +22,8 @@ AppServices::AppServices(MacOSPaths paths)
       m_secretStore(Fs::join({m_paths.appSupportDir(), QStringLiteral("secrets")})),
       m_crypto(m_secretStore),
       m_store(m_paths, m_crypto),
-      m_identityResolver(m_workbuddyPaths)
+      m_identityResolver(m_workbuddyPaths),
+      m_usageService(m_workbuddyPaths)
 {
 }
 
@@ -58,7 +59,8 @@ QCoro::Task<AccountSwitcherData> AppServices::data(std::optional<QString> curren
         }
     }
 
-    // Usage collection plugs in here; without a current account the statistics stay empty.
-    result.statistics = UsageStatistics::empty();
+    // Without a current account the statistics stay empty and nothing is read.
+    result.statistics =
+        result.currentUid ? co_await m_usageService.read(*result.currentUid) : UsageStatistics::empty();
     co_return result;
 }
