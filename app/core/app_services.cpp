@@ -44,7 +44,12 @@ QCoro::Task<AccountSwitcherData> AppServices::data(std::optional<QString> curren
 {
     AccountSwitcherData result;
     result.accounts = co_await m_store.list();
-    result.currentUid = currentUid ? currentUid : co_await m_identityResolver.currentUid();
+    // Statements, not conditional expressions: GCC 12 frees the result of a co_await inside one.
+    if (currentUid) {
+        result.currentUid = std::move(currentUid);
+    } else {
+        result.currentUid = co_await m_identityResolver.currentUid();
+    }
 
     for (const AccountProfile &account : std::as_const(result.accounts)) {
         const auto fresh = m_freshCredits.constFind(account.uid);
@@ -60,7 +65,9 @@ QCoro::Task<AccountSwitcherData> AppServices::data(std::optional<QString> curren
     }
 
     // Without a current account the statistics stay empty and nothing is read.
-    result.statistics =
-        result.currentUid ? co_await m_usageService.read(*result.currentUid) : UsageStatistics::empty();
+    result.statistics = UsageStatistics::empty();
+    if (result.currentUid) {
+        result.statistics = co_await m_usageService.read(*result.currentUid);
+    }
     co_return result;
 }
