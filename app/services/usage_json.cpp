@@ -301,7 +301,7 @@ std::shared_ptr<const TokenLog> TokenLog::fromEvents(std::vector<TokenEvent> eve
         sum = addWrapping(sum, sorted[index].tokens);
         log->tokensFrom[index] = sum;
     }
-    LocalTime::DayCache dayCache;
+    LocalTime::DayCache &dayCache = LocalTime::DayCache::forThread(zone);
     for (const TokenEvent &event : sorted) {
         log->sortedTimes.push_back(event.time);
         const UsageTime day = dayCache.startOfDay(event.time);

@@ -462,6 +462,7 @@ struct StatisticsInput {
     std::vector<std::shared_ptr<const TokenLog>> logsByRow;
     std::unordered_map<std::string, UsageTime> auditTimes;
     UsageTime now = 0;
+    QByteArray zoneKey;
 };
 
 void addTokensAt(Totals &totals, const WorkBuddyUsageService::PeriodStarts &starts,
@@ -472,7 +473,7 @@ void addCreditsAt(Totals &totals, const WorkBuddyUsageService::PeriodStarts &sta
 UsageStatistics computeStatistics(StatisticsInput input)
 {
     const auto starts = WorkBuddyUsageService::PeriodStarts::at(input.now);
-    LocalTime::DayCache dayCache;
+    LocalTime::DayCache &dayCache = LocalTime::DayCache::forThread(input.zoneKey);
     Totals totals;
     for (size_t index = 0; index < input.rows.sessions.size(); ++index) {
         const SessionUsage &session = input.rows.sessions[index];
@@ -659,7 +660,7 @@ QCoro::Task<UsageStatistics> WorkBuddyUsageService::read(QString uid)
     }
     StatisticsInput input;
     input.now = m_now();
-    const QByteArray zoneKey = LocalTime::zoneKey();
+    input.zoneKey = LocalTime::zoneKey();
 
     input.rows = co_await QtConcurrent::run(readDatabase, QFile::encodeName(m_paths.dbFile()), trimmedUid.toUtf8(),
                                             input.now);
@@ -669,7 +670,7 @@ QCoro::Task<UsageStatistics> WorkBuddyUsageService::read(QString uid)
     for (const SessionUsage &session : input.rows.sessions) {
         sessionIds.push_back(session.sessionId);
     }
-    input.logsByRow = co_await tokenLogs(std::move(sessionIds), zoneKey);
+    input.logsByRow = co_await tokenLogs(std::move(sessionIds), input.zoneKey);
 
     std::unordered_set<std::string> fallbackIds;
     for (const CreditEvent &event : input.rows.credits) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <limits>
 #include <unistd.h>
 
@@ -89,8 +90,9 @@ QByteArray zoneKey()
 
 qint64 DayCache::startOfDay(qint64 micros)
 {
-    if (micros >= m_start && micros < m_end) {
-        return m_start;
+    auto known = m_days.upper_bound(micros);
+    if (known != m_days.begin() && micros < std::prev(known)->second) {
+        return std::prev(known)->first;
     }
     const Date date = dateOf(micros);
     const qint64 start = LocalTime::startOfDay(date.year, date.month, date.day);
@@ -99,10 +101,20 @@ qint64 DayCache::startOfDay(qint64 micros)
     const time_t first = time_t(floorDiv(start, 1'000'000));
     const time_t last = time_t(floorDiv(next, 1'000'000)) - 1;
     if (start <= micros && micros < next && localFields(first).tm_gmtoff == localFields(last).tm_gmtoff) {
-        m_start = start;
-        m_end = next;
+        m_days.emplace(start, next);
     }
     return start;
+}
+
+DayCache &DayCache::forThread(const QByteArray &zoneKey)
+{
+    thread_local QByteArray cachedZone;
+    thread_local DayCache cache;
+    if (cachedZone != zoneKey) {
+        cachedZone = zoneKey;
+        cache.m_days.clear();
+    }
+    return cache;
 }
 
 } // namespace LocalTime

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <map>
+
 // Calendar arithmetic in the machine's local time zone on instants in microseconds since
 // the epoch, through the C library (QDateTime keeps only milliseconds and is slow per call).
 namespace LocalTime {
@@ -32,15 +34,18 @@ qint64 startOfDay(qint64 micros);
 // Identifies the zone rules in effect, so results computed under other rules can be dropped.
 QByteArray zoneKey();
 
-// startOfDay(micros) with a memo of the last day, for long runs of times on few days.
-// One instance per thread.
+// startOfDay(micros) with a memo of the days already seen: the C library's mktime is slow
+// and serialised, and a build asks for the same few hundred days a million times.
 class DayCache {
 public:
     qint64 startOfDay(qint64 micros);
 
+    // The calling thread's cache for the zone rules named by zoneKey (see zoneKey()).
+    static DayCache &forThread(const QByteArray &zoneKey);
+
 private:
-    qint64 m_start = 1;
-    qint64 m_end = 0; // empty interval
+    // Day start to next day start, only for days without an offset change inside.
+    std::map<qint64, qint64> m_days;
 };
 
 } // namespace LocalTime
