@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -75,6 +76,11 @@ void check(int rc, sqlite3 *db)
 std::unique_ptr<Tree> generate()
 {
     auto tree = std::make_unique<Tree>();
+    // TAVROLIN_BENCH_KEEP=1 leaves the tree behind for a look with other tools.
+    if (qEnvironmentVariableIsSet("TAVROLIN_BENCH_KEEP")) {
+        tree->dir.setAutoRemove(false);
+        std::fprintf(stderr, "tree kept in %s\n", qPrintable(tree->dir.path()));
+    }
     tree->root = tree->dir.path() + QStringLiteral("/.workbuddy");
     const WorkBuddyPaths paths(tree->root);
     QDir().mkpath(paths.auditLogsDir());
@@ -174,9 +180,34 @@ std::unique_ptr<Tree> generate()
     return tree;
 }
 
+// TAVROLIN_BENCH_TREE=<dir> reuses a tree kept by an earlier run instead of generating one.
+std::unique_ptr<Tree> reuse(const QString &dir)
+{
+    auto tree = std::make_unique<Tree>();
+    tree->root = dir + QStringLiteral("/.workbuddy");
+    const WorkBuddyPaths paths(tree->root);
+    QDirIterator logs(paths.projectsDir(), {QStringLiteral("*.jsonl")}, QDir::Files | QDir::Hidden,
+                      QDirIterator::Subdirectories);
+    while (logs.hasNext()) {
+        QFile file(logs.next());
+        file.open(QIODevice::ReadOnly);
+        const QByteArray content = file.readAll();
+        tree->sessionLogBytes += content.size();
+        tree->lines += content.count('\n');
+        ++tree->logsWritten;
+    }
+    QDirIterator audits(paths.auditLogsDir(), {QStringLiteral("*.jsonl")}, QDir::Files);
+    while (audits.hasNext()) {
+        tree->auditBytes += QFileInfo(audits.next()).size();
+    }
+    return tree;
+}
+
 Tree &tree()
 {
-    static const std::unique_ptr<Tree> generated = generate();
+    static const std::unique_ptr<Tree> generated =
+        qEnvironmentVariableIsSet("TAVROLIN_BENCH_TREE") ? reuse(qEnvironmentVariable("TAVROLIN_BENCH_TREE"))
+                                                         : generate();
     return *generated;
 }
 
@@ -249,7 +280,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    std::fprintf(stderr, "generating the WorkBuddy tree...\n");
+    std::fprintf(stderr, "preparing the WorkBuddy tree...\n");
     const Tree &generated = tree();
     std::fprintf(stderr, "%d session logs, %lld lines, %.1f MB session logs, %.1f MB audit logs\n",
                  generated.logsWritten, static_cast<long long>(generated.lines),

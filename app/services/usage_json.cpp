@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace UsageJson {
@@ -162,16 +163,18 @@ std::optional<TokenEvent> tokenEventOf(const element &line)
     return TokenEvent{*time, tokens};
 }
 
-// Calls onLine for every line; a line ends at "\n", "\r" or "\r\n".
+// Calls onLine for every non-empty line; a line ends at "\n", "\r" or "\r\n".
 template <typename OnLine>
 void forEachLine(const char *data, size_t size, OnLine onLine)
 {
     const char *const end = data + size;
     const char *start = data;
     while (start < end) {
-        const char *stop = start;
-        while (stop < end && *stop != '\n' && *stop != '\r') {
-            ++stop;
+        const auto *newline = static_cast<const char *>(std::memchr(start, '\n', size_t(end - start)));
+        const char *stop = newline != nullptr ? newline : end;
+        // A carriage return ends a line too (alone or before the line feed).
+        if (const auto *ret = static_cast<const char *>(std::memchr(start, '\r', size_t(stop - start)))) {
+            stop = ret;
         }
         if (stop > start) {
             onLine(start, size_t(stop - start));
@@ -333,12 +336,12 @@ std::optional<std::vector<TokenEvent>> tokenEvents(const char *data, size_t size
     return events;
 }
 
-std::optional<AuditTimes> auditTimes(const char *data, size_t size)
+std::optional<AuditEntries> auditEntries(const char *data, size_t size)
 {
     if (!simdjson::validate_utf8(data, size)) {
         return std::nullopt;
     }
-    AuditTimes times;
+    AuditEntries entries;
     simdjson::padded_string fallback;
     forEachLine(data, size, [&](const char *line, size_t length) {
         const auto document = parse(line, length, false, fallback);
@@ -360,14 +363,15 @@ std::optional<AuditTimes> auditTimes(const char *data, size_t size)
             return;
         }
         const auto millis = integerOfNumber(*timestamp);
-        if (!millis || *millis <= 0) {
+        const auto time = millis && *millis > 0 ? timeOfMillis(*millis) : std::nullopt;
+        if (!time) {
             return;
         }
-        if (const auto time = timeOfMillis(*millis)) {
-            times.try_emplace(std::string(requestId->get_string().value_unsafe()), *time);
-        }
+        const std::string_view id = requestId->get_string().value_unsafe();
+        entries.entries.push_back({entries.ids.size(), id.size(), *time});
+        entries.ids.append(id);
     });
-    return times;
+    return entries;
 }
 
 } // namespace UsageJson

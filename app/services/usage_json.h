@@ -62,10 +62,21 @@ struct TokenLog {
 // data must stay readable for simdjson::SIMDJSON_PADDING bytes past size.
 std::optional<std::vector<TokenEvent>> tokenEvents(const char *data, size_t size);
 
-// For each request id in an audit log, the first time stamp above 0, as an instant.
-using AuditTimes = std::unordered_map<std::string, UsageTime>;
+// The lines of an audit log that name a request (a text id) with a time stamp above 0, in
+// line order; the ids lie back to back in one buffer.
+struct AuditEntries {
+    struct Entry {
+        size_t offset = 0;
+        size_t length = 0;
+        UsageTime time = 0;
+    };
+    std::string ids;
+    std::vector<Entry> entries;
+
+    [[nodiscard]] std::string_view idOf(const Entry &entry) const { return {ids.data() + entry.offset, entry.length}; }
+};
 // None when the bytes are not valid UTF-8. Same padding rule as tokenEvents.
-std::optional<AuditTimes> auditTimes(const char *data, size_t size);
+std::optional<AuditEntries> auditEntries(const char *data, size_t size);
 
 // Wrap-around addition: token sums of absurd inputs must not be undefined behaviour.
 inline qint64 addWrapping(qint64 left, qint64 right)

@@ -174,6 +174,8 @@ DatabaseRows readDatabase(QByteArray dbFile, QByteArray uid, UsageTime now)
     if (opened != SQLITE_OK) {
         return rows;
     }
+    // Mapped reads spare a system call per page; the connection stays read-only.
+    sqlite3_exec(db.get(), "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
     sqlite3_stmt *rawStatement = nullptr;
     if (sqlite3_prepare_v2(db.get(), usageQuery, -1, &rawStatement, nullptr) != SQLITE_OK) {
         return rows;
@@ -304,13 +306,8 @@ struct LogJob {
 };
 
 // Reuses a cached log while its file keeps path, modification time and size.
-void checkCached(LogJob &job)
+void checkCached(LogJob &job, const std::optional<FileStatus> &status)
 {
-    if (!job.cached) {
-        job.needsSearch = true;
-        return;
-    }
-    const auto status = statusOf(job.cached->path);
     if (!status) {
         job.dropCached = true;
         job.needsSearch = true;
@@ -329,10 +326,38 @@ void checkCached(LogJob &job)
     job.parsePath = job.cached->path;
 }
 
+// Checks jobs sorted by path: each folder is opened once and its files are looked up
+// relative to it, which spares the kernel walking the whole path for every file.
 void checkCachedChunk(std::vector<LogJob *> &chunk)
 {
+#ifdef O_PATH
+    constexpr int folderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+    constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    QByteArray folder;
+    std::optional<FileDescriptor> folderFd;
     for (LogJob *job : chunk) {
-        checkCached(*job);
+        const QByteArray &path = job->cached->path;
+        const qsizetype slash = path.lastIndexOf('/');
+        std::optional<FileStatus> status;
+        if (slash > 0) {
+            if (!folderFd || path.left(slash) != folder) {
+                folder = path.left(slash);
+                folderFd.emplace(::open(folder.constData(), folderFlags));
+            }
+            struct stat info {};
+            if (folderFd->fd >= 0) {
+                if (::fstatat(folderFd->fd, path.constData() + slash + 1, &info, 0) == 0) {
+                    status = statusOf(info);
+                }
+            } else {
+                status = statusOf(path);
+            }
+        } else {
+            status = statusOf(path);
+        }
+        checkCached(*job, status);
     }
 }
 
@@ -355,25 +380,25 @@ void parseLog(LogJob &job)
     job.parsed = WorkBuddyUsageService::CachedTokenLog{job.parsePath, status->modifiedNs, status->size, job.log};
 }
 
-// Splits jobs into a few chunks per pool thread, so that many cheap steps share a task.
-std::vector<std::vector<LogJob *>> chunksOf(std::vector<LogJob> &jobs)
+// Splits the jobs into a few contiguous chunks per pool thread, in path order.
+std::vector<std::vector<LogJob *>> chunksByPath(std::vector<LogJob *> jobs)
 {
+    std::sort(jobs.begin(), jobs.end(),
+              [](const LogJob *left, const LogJob *right) { return left->cached->path < right->cached->path; });
     const size_t chunkCount =
         std::max<size_t>(1, std::min(jobs.size(), size_t(QThreadPool::globalInstance()->maxThreadCount()) * 4));
     std::vector<std::vector<LogJob *>> chunks(chunkCount);
     for (size_t index = 0; index < jobs.size(); ++index) {
-        chunks[index * chunkCount / jobs.size()].push_back(&jobs[index]);
+        chunks[index * chunkCount / jobs.size()].push_back(jobs[index]);
     }
     return chunks;
 }
 
-struct AuditFile {
-    QByteArray path;
-    std::optional<WorkBuddyUsageService::CachedAuditFile> cached;
-};
+using AuditIndex = WorkBuddyUsageService::AuditIndex;
+using AuditCache = QHash<QByteArray, WorkBuddyUsageService::CachedAuditFile>;
 
 struct AuditScan {
-    std::unordered_map<std::string, UsageTime> times;
+    std::shared_ptr<const AuditIndex> index;
     std::vector<std::pair<QByteArray, WorkBuddyUsageService::CachedAuditFile>> parsed;
     std::vector<QByteArray> listed;
     bool listingComplete = false;
@@ -392,46 +417,47 @@ std::vector<QByteArray> listAuditFiles(const QByteArray &directory, bool &comple
 }
 
 // The audit scan: files in listing order, each read whole; the first file that cannot be
-// read or is not UTF-8 ends the scan. Unchanged files come from the cache.
-AuditScan scanAudit(QByteArray directory, QHash<QByteArray, WorkBuddyUsageService::CachedAuditFile> cache,
-                    std::unordered_set<std::string> requestIds)
+// read or is not UTF-8 ends the scan. Unchanged files come from the cache, and so does the
+// whole index when no file it was built from changed.
+AuditScan scanAudit(QByteArray directory, AuditCache cache, std::shared_ptr<const AuditIndex> previous)
 {
     AuditScan scan;
     scan.listed = listAuditFiles(directory, scan.listingComplete);
-    std::vector<std::shared_ptr<const UsageJson::AuditTimes>> readable;
+    auto index = std::make_shared<AuditIndex>();
     for (const QByteArray &path : scan.listed) {
-        const auto cached = cache.constFind(path);
         const auto status = statusOf(path);
         if (!status) {
             break;
         }
+        const auto cached = cache.constFind(path);
         if (cached != cache.cend() && cached->modifiedNs == status->modifiedNs && cached->size == status->size) {
-            readable.push_back(cached->times);
+            index->sources.push_back({path, status->modifiedNs, status->size});
+            index->files.push_back(cached->entries);
             continue;
         }
         std::vector<char> &buffer = threadBuffer();
         size_t size = 0;
         const auto contentStatus = readPadded(path, buffer, size);
-        if (!contentStatus) {
+        auto entries = contentStatus ? UsageJson::auditEntries(buffer.data(), size) : std::nullopt;
+        if (!entries) {
             break;
         }
-        auto times = UsageJson::auditTimes(buffer.data(), size);
-        if (!times) {
-            break;
-        }
-        auto shared = std::make_shared<const UsageJson::AuditTimes>(std::move(*times));
+        auto shared = std::make_shared<const UsageJson::AuditEntries>(std::move(*entries));
         scan.parsed.emplace_back(path, WorkBuddyUsageService::CachedAuditFile{contentStatus->modifiedNs,
                                                                                contentStatus->size, shared});
-        readable.push_back(std::move(shared));
+        index->sources.push_back({path, contentStatus->modifiedNs, contentStatus->size});
+        index->files.push_back(std::move(shared));
     }
-    for (const std::string &requestId : requestIds) {
-        for (const auto &times : readable) {
-            if (const auto found = times->find(requestId); found != times->end()) {
-                scan.times.emplace(requestId, found->second);
-                break;
-            }
+    if (previous && previous->sources == index->sources) {
+        scan.index = std::move(previous);
+        return scan;
+    }
+    for (const auto &file : index->files) {
+        for (const auto &entry : file->entries) {
+            index->firstTime.try_emplace(file->idOf(entry), entry.time); // the first occurrence wins
         }
     }
+    scan.index = std::move(index);
     return scan;
 }
 
@@ -460,7 +486,7 @@ void addLog(Totals &totals, const WorkBuddyUsageService::PeriodStarts &starts, c
 struct StatisticsInput {
     DatabaseRows rows;
     std::vector<std::shared_ptr<const TokenLog>> logsByRow;
-    std::unordered_map<std::string, UsageTime> auditTimes;
+    std::shared_ptr<const AuditIndex> audit;
     UsageTime now = 0;
     QByteArray zoneKey;
 };
@@ -485,9 +511,13 @@ UsageStatistics computeStatistics(StatisticsInput input)
         }
     }
     for (const CreditEvent &event : input.rows.credits) {
-        const auto audit = event.usesFallbackTime ? input.auditTimes.find(event.requestId) : input.auditTimes.end();
-        addCreditsAt(totals, starts, dayCache, event.credits,
-                     audit != input.auditTimes.end() ? audit->second : event.time);
+        UsageTime time = event.time;
+        if (event.usesFallbackTime && input.audit) {
+            if (const auto found = input.audit->firstTime.find(event.requestId); found != input.audit->firstTime.end()) {
+                time = found->second;
+            }
+        }
+        addCreditsAt(totals, starts, dayCache, event.credits, time);
     }
     return WorkBuddyUsageService::assemble(totals.periods, totals.days);
 }
@@ -672,14 +702,10 @@ QCoro::Task<UsageStatistics> WorkBuddyUsageService::read(QString uid)
     }
     input.logsByRow = co_await tokenLogs(std::move(sessionIds), input.zoneKey);
 
-    std::unordered_set<std::string> fallbackIds;
-    for (const CreditEvent &event : input.rows.credits) {
-        if (event.usesFallbackTime) {
-            fallbackIds.insert(event.requestId);
-        }
-    }
-    if (!fallbackIds.empty()) {
-        input.auditTimes = co_await auditTimes(std::move(fallbackIds));
+    // Audit logs are read only for credits whose request id carries no usable time.
+    if (std::any_of(input.rows.credits.begin(), input.rows.credits.end(),
+                    [](const CreditEvent &event) { return event.usesFallbackTime; })) {
+        input.audit = co_await auditIndex();
     }
     co_return co_await QtConcurrent::run(computeStatistics, std::move(input));
 }
@@ -709,8 +735,16 @@ WorkBuddyUsageService::tokenLogs(std::vector<QByteArray> sessionIds, QByteArray 
         jobs.push_back(std::move(job));
     }
 
-    if (!jobs.empty()) {
-        auto chunks = chunksOf(jobs);
+    std::vector<LogJob *> cachedJobs;
+    for (LogJob &job : jobs) {
+        if (job.cached) {
+            cachedJobs.push_back(&job);
+        } else {
+            job.needsSearch = true;
+        }
+    }
+    if (!cachedJobs.empty()) {
+        auto chunks = chunksByPath(std::move(cachedJobs));
         co_await QtConcurrent::map(chunks, checkCachedChunk);
     }
 
@@ -757,11 +791,10 @@ WorkBuddyUsageService::tokenLogs(std::vector<QByteArray> sessionIds, QByteArray 
     co_return logsByRow;
 }
 
-QCoro::Task<WorkBuddyUsageService::AuditTimesById>
-WorkBuddyUsageService::auditTimes(std::unordered_set<std::string> requestIds)
+QCoro::Task<std::shared_ptr<const WorkBuddyUsageService::AuditIndex>> WorkBuddyUsageService::auditIndex()
 {
-    AuditScan scan = co_await QtConcurrent::run(scanAudit, QFile::encodeName(m_paths.auditLogsDir()),
-                                                m_auditCache, std::move(requestIds));
+    AuditScan scan = co_await QtConcurrent::run(scanAudit, QFile::encodeName(m_paths.auditLogsDir()), m_auditCache,
+                                                m_auditIndex);
     for (auto &[path, file] : scan.parsed) {
         m_auditCache.insert(path, std::move(file));
     }
@@ -770,5 +803,6 @@ WorkBuddyUsageService::auditTimes(std::unordered_set<std::string> requestIds)
         const QSet<QByteArray> listed(scan.listed.begin(), scan.listed.end());
         m_auditCache.removeIf([&listed](const auto &entry) { return !listed.contains(entry.key()); });
     }
-    co_return std::move(scan.times);
+    m_auditIndex = scan.index;
+    co_return scan.index;
 }

@@ -18,7 +18,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 // Builds the usage statistics of one WorkBuddy account from WorkBuddy's database, its
@@ -84,20 +83,32 @@ public:
     struct CachedAuditFile {
         qint64 modifiedNs = 0;
         qint64 size = 0;
-        std::shared_ptr<const UsageJson::AuditTimes> times;
+        std::shared_ptr<const UsageJson::AuditEntries> entries;
+    };
+    // The first time of every request id over the audit files read in one scan (listing
+    // order, up to the first unreadable file), and what it was built from.
+    struct AuditIndex {
+        struct Source {
+            QByteArray path;
+            qint64 modifiedNs = 0;
+            qint64 size = 0;
+            bool operator==(const Source &) const = default;
+        };
+        std::vector<Source> sources;
+        std::vector<std::shared_ptr<const UsageJson::AuditEntries>> files; // own the ids the keys view
+        std::unordered_map<std::string_view, UsageTime> firstTime;
     };
 
 private:
     using LogPtr = std::shared_ptr<const UsageJson::TokenLog>;
-    using AuditTimesById = std::unordered_map<std::string, UsageTime>;
 
     // The parsed log of each session, none where the session has no readable log.
     QCoro::Task<std::vector<LogPtr>> tokenLogs(std::vector<QByteArray> sessionIds, QByteArray zoneKey);
-    // Audit times of the requested ids, the file listed first winning.
-    QCoro::Task<AuditTimesById> auditTimes(std::unordered_set<std::string> requestIds);
+    QCoro::Task<std::shared_ptr<const AuditIndex>> auditIndex();
 
     const WorkBuddyPaths &m_paths;
     NowSource m_now;
     QHash<QByteArray, CachedTokenLog> m_tokenLogCache; // by session id
     QHash<QByteArray, CachedAuditFile> m_auditCache;   // by audit file path
+    std::shared_ptr<const AuditIndex> m_auditIndex;
 };
