@@ -661,7 +661,8 @@ std::optional<UsageTime> WorkBuddyUsageService::uuidV7Time(std::string_view requ
         if (c == '-') {
             continue;
         }
-        if (count == sizeof digits || !std::isxdigit(static_cast<unsigned char>(c))) {
+        const bool hexDigit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (count == sizeof digits || !hexDigit) {
             return std::nullopt;
         }
         digits[count++] = c;

@@ -171,6 +171,16 @@ TEST(DailyUsageTest, NormalizeDayIsLocalMidnightAlsoOnDaylightSavingDays)
     EXPECT_EQ(DailyUsage::normalizeDay(time), QDateTime(QDate(2026, 10, 25), QTime(0, 0), Qt::LocalTime));
 }
 
+TEST(DailyUsageTest, DayStartsWhenMidnightFallsIntoAGap)
+{
+    // Clocks jump from 00:00 to 01:00 on Sunday 18 October 2026 (03:00 UTC).
+    const ScopedTimeZone zone("BRT3BRST,M10.3.0/0,M2.3.0/0");
+    const UsageTime gapDay = 1'792'292'400LL * 1'000'000;
+    EXPECT_EQ(DailyUsage::normalizeDay(gapDay + 5 * 3'600'000'000LL), gapDay);
+    EXPECT_EQ(DailyUsage::normalizeDay(gapDay - 1), 1'792'206'000LL * 1'000'000);
+    EXPECT_EQ(WorkBuddyUsageService::startOf(UsagePeriod::today, gapDay + 1), gapDay);
+}
+
 TEST(UsageStatisticsTest, EmptyStatisticsHasNoPeriodsAndReadsZero)
 {
     const UsageStatistics &empty = UsageStatistics::empty();
