@@ -13,7 +13,7 @@ packages=(
   qml6-module-qtqml-workerscript qml6-module-qt5compat-graphicaleffects
   qml6-module-qtqml qml6-module-qttest qt6-qpa-plugins
   # libraries
-  qcoro-qt6-dev nlohmann-json3-dev libssl-dev openssl libsqlite3-dev sqlite3
+  qcoro-qt6-dev nlohmann-json3-dev libssl-dev openssl libsqlite3-dev sqlite3 libsimdjson-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # process tools the app runs

@@ -22,7 +22,8 @@ AppServices::AppServices(MacOSPaths paths)
       m_secretStore(Fs::join({m_paths.appSupportDir(), QStringLiteral("secrets")})),
       m_crypto(m_secretStore),
       m_store(m_paths, m_crypto),
-      m_identityResolver(m_workbuddyPaths)
+      m_identityResolver(m_workbuddyPaths),
+      m_usageService(m_workbuddyPaths)
 {
 }
 
@@ -60,7 +61,7 @@ QCoro::Task<AccountSwitcherData> AppServices::data(std::optional<QString> curren
 {
     AccountSwitcherData result;
     result.accounts = co_await m_store.list();
-    // Kept out of a conditional expression: GCC 12 mishandles co_await inside ?:.
+    // Statements, not conditional expressions: GCC 12 frees the result of a co_await inside one.
     if (currentUid) {
         result.currentUid = std::move(currentUid);
     } else {
@@ -80,7 +81,10 @@ QCoro::Task<AccountSwitcherData> AppServices::data(std::optional<QString> curren
         }
     }
 
-    // Usage collection plugs in here; without a current account the statistics stay empty.
+    // Without a current account the statistics stay empty and nothing is read.
     result.statistics = UsageStatistics::empty();
+    if (result.currentUid) {
+        result.statistics = co_await m_usageService.read(*result.currentUid);
+    }
     co_return result;
 }

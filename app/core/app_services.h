@@ -9,6 +9,7 @@
 #include "data/workbuddy/identity_resolver.h"
 #include "data/workbuddy/workbuddy_paths.h"
 #include "services/workbuddy_credits.h"
+#include "services/workbuddy_usage_service.h"
 
 #include <QHash>
 #include <QString>
@@ -50,5 +51,6 @@ private:
     CryptoService m_crypto;
     AccountStore m_store;
     IdentityResolver m_identityResolver;
+    WorkBuddyUsageService m_usageService;
     QHash<QString, WorkBuddyCredits> m_freshCredits;
 };

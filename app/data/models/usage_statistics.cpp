@@ -1,8 +1,58 @@
 #include "data/models/usage_statistics.h"
 
+#include "core/utils/local_time.h"
+
+QString toString(UsagePeriod period)
+{
+    switch (period) {
+    case UsagePeriod::today:
+        return QStringLiteral("UsagePeriod.today");
+    case UsagePeriod::yesterday:
+        return QStringLiteral("UsagePeriod.yesterday");
+    case UsagePeriod::week:
+        return QStringLiteral("UsagePeriod.week");
+    case UsagePeriod::month:
+        return QStringLiteral("UsagePeriod.month");
+    case UsagePeriod::threeMonths:
+        return QStringLiteral("UsagePeriod.threeMonths");
+    case UsagePeriod::halfYear:
+        return QStringLiteral("UsagePeriod.halfYear");
+    case UsagePeriod::year:
+        return QStringLiteral("UsagePeriod.year");
+    }
+    return {};
+}
+
+QString usagePeriodLabel(UsagePeriod period)
+{
+    switch (period) {
+    case UsagePeriod::today:
+        return QStringLiteral("今日");
+    case UsagePeriod::yesterday:
+        return QStringLiteral("昨日");
+    case UsagePeriod::week:
+        return QStringLiteral("本周");
+    case UsagePeriod::month:
+        return QStringLiteral("本月");
+    case UsagePeriod::threeMonths:
+        return QStringLiteral("三个月");
+    case UsagePeriod::halfYear:
+        return QStringLiteral("半年");
+    case UsagePeriod::year:
+        return QStringLiteral("今年");
+    }
+    return {};
+}
+
+UsageTime DailyUsage::normalizeDay(UsageTime time)
+{
+    return LocalTime::startOfDay(time);
+}
+
 QDateTime DailyUsage::normalizeDay(const QDateTime &time)
 {
-    return QDateTime(time.toLocalTime().date(), QTime(0, 0), Qt::LocalTime);
+    // Same rule as the microsecond form, so screen and collection agree on day keys.
+    return QDateTime::fromMSecsSinceEpoch(normalizeDay(time.toMSecsSinceEpoch() * 1000) / 1000, Qt::LocalTime);
 }
 
 const UsageStatistics &UsageStatistics::empty()

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "data/models/usage_statistics.h"
+#include "data/workbuddy/workbuddy_paths.h"
+#include "services/usage_json.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// Builds the usage statistics of one WorkBuddy account from WorkBuddy's database, its
+// project session logs and its audit logs. Reads only. File and database work runs on the
+// thread pool; the parsed-log caches are touched only on the calling (GUI) thread.
+class WorkBuddyUsageService {
+public:
+    using NowSource = std::function<UsageTime()>;
+
+    // The mutable total of one period or one day while statistics are built.
+    struct UsageTotal {
+        qint64 tokens = 0;
+        double credits = 0.0;
+    };
+    using PeriodTotals = std::array<UsageTotal, allUsagePeriods.size()>; // by period index
+    using DailyTotals = std::map<UsageTime, UsageTotal>;                 // by local day key
+
+    // The start of every period for one reference time.
+    struct PeriodStarts {
+        std::array<UsageTime, allUsagePeriods.size()> start{};
+
+        static PeriodStarts at(UsageTime now);
+        [[nodiscard]] bool counts(UsagePeriod period, UsageTime time) const;
+    };
+
+    // now defaults to the system clock; tests pass their own.
+    explicit WorkBuddyUsageService(const WorkBuddyPaths &paths, NowSource now = {});
+    WorkBuddyUsageService(const WorkBuddyUsageService &) = delete;
+    WorkBuddyUsageService &operator=(const WorkBuddyUsageService &) = delete;
+    ~WorkBuddyUsageService();
+
+    // Statistics of the account with this uid at the current time; a blank uid gives the
+    // empty statistics. Unreadable sources are skipped, never reported.
+    QCoro::Task<UsageStatistics> read(QString uid);
+
+    // Period and day rules, in the machine's local time zone.
+    static UsageTime startOf(UsagePeriod period, UsageTime now);
+    static UsageTotal &dailyTotal(DailyTotals &dailyTotals, UsageTime time);
+    static void addCredits(PeriodTotals &periodTotals, DailyTotals &dailyTotals, UsageTime time, UsageTime now,
+                           double credits);
+    static void addTokens(PeriodTotals &periodTotals, DailyTotals &dailyTotals, qint64 tokens, UsageTime time,
+                          UsageTime now);
+    static UsageStatistics assemble(const PeriodTotals &periodTotals, const DailyTotals &dailyTotals);
+
+    // The time carried by a version-7 UUID request id (hyphens ignored), accepted from
+    // 2020-01-01 up to one day after now.
+    static std::optional<UsageTime> uuidV7Time(std::string_view requestId, UsageTime now);
+
+    // How many session logs are held parsed (for diagnostics and tests).
+    [[nodiscard]] qsizetype cachedLogCount() const { return m_tokenLogCache.size(); }
+
+    struct CachedTokenLog {
+        QByteArray path;
+        qint64 modifiedNs = 0;
+        qint64 size = 0;
+        std::shared_ptr<const UsageJson::TokenLog> log;
+
+        [[nodiscard]] bool matches(const QByteArray &otherPath, qint64 otherModifiedNs, qint64 otherSize) const
+        {
+            return path == otherPath && modifiedNs == otherModifiedNs && size == otherSize;
+        }
+    };
+    struct CachedAuditFile {
+        qint64 modifiedNs = 0;
+        qint64 size = 0;
+        std::shared_ptr<const UsageJson::AuditEntries> entries;
+    };
+    // The first time of every request id over the audit files read in one scan (listing
+    // order, up to the first unreadable file), and what it was built from.
+    struct AuditIndex {
+        struct Source {
+            QByteArray path;
+            qint64 modifiedNs = 0;
+            qint64 size = 0;
+            bool operator==(const Source &) const = default;
+        };
+        std::vector<Source> sources;
+        std::vector<std::shared_ptr<const UsageJson::AuditEntries>> files; // own the ids the keys view
+        std::unordered_map<std::string_view, UsageTime> firstTime;
+    };
+
+private:
+    using LogPtr = std::shared_ptr<const UsageJson::TokenLog>;
+
+    // The parsed log of each session, none where the session has no readable log.
+    QCoro::Task<std::vector<LogPtr>> tokenLogs(std::vector<QByteArray> sessionIds, QByteArray zoneKey);
+    QCoro::Task<std::shared_ptr<const AuditIndex>> auditIndex();
+
+    const WorkBuddyPaths &m_paths;
+    NowSource m_now;
+    QHash<QByteArray, CachedTokenLog> m_tokenLogCache; // by session id
+    QHash<QByteArray, CachedAuditFile> m_auditCache;   // by audit file path
+    std::shared_ptr<const AuditIndex> m_auditIndex;
+};

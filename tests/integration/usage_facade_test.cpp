@@ -1,0 +1,74 @@
+#include "core/app_services.h"
+#include "core/utils/clock.h"
+#include "support/temp_home.h"
+#include "support/usage_fixture.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+const QString uid = QStringLiteral("5f0c2a7e-3b4d-4e6f-9a8b-7c6d5e4f3a2b");
+
+// The facade reads the real clock, so the usage lies two days ahead: such amounts count for
+// today and every longer period, never for yesterday, whenever the test runs.
+TEST(UsageFacadeTest, CurrentAccountGetsItsStatisticsFromDatabaseAndLogs)
+{
+    const ScopedTimeZone zone("CST-8");
+    TempHome home;
+    AppServices services(home.paths());
+    AccountProfile profile;
+    profile.uid = uid;
+    profile.nickname = QStringLiteral("测试");
+    profile.createdAt = Clock::nowMs();
+    QCoro::waitFor(services.store().saveAuthorized(profile, QStringLiteral("credential")));
+    home.write(QStringLiteral(".workbuddy/storage/skeleton/account-snapshot.json"),
+               "{\"primary\":{\"uid\":\"" + uid.toUtf8() + "\"}}");
+
+    const qint64 later = Clock::nowMs() + 2 * 86'400'000LL;
+    {
+        UsageDatabase db(home.file(QStringLiteral(".workbuddy/workbuddy.db")));
+        db.addSession(QStringLiteral("logged"), uid);
+        db.addUsage(QStringLiteral("logged"), 999, later, QStringLiteral(R"({"req-1": 1.25, "req-2": "0.5"})"));
+        db.addSession(QStringLiteral("unlogged"), uid);
+        db.addUsage(QStringLiteral("unlogged"), 40, later + 86'400'000LL, QVariant());
+        db.addSession(QStringLiteral("foreign"), QStringLiteral("someone-else"));
+        db.addUsage(QStringLiteral("foreign"), 5000, later, QVariant());
+    }
+    home.write(QStringLiteral(".workbuddy/projects/app/2026/logged.jsonl"),
+               tokenLine(later, 300) + "\n" + tokenLine(later + 60'000, 200) + "\n");
+
+    const AccountSwitcherData data = QCoro::waitFor(services.load());
+    ASSERT_EQ(data.currentUid, uid);
+    ASSERT_EQ(data.accounts.size(), 1);
+    const UsageStatistics &statistics = data.statistics;
+    for (const UsagePeriod period : allUsagePeriods) {
+        const bool counted = period != UsagePeriod::yesterday;
+        EXPECT_EQ(statistics.tokens(period), counted ? 540 : 0) << toString(period).toStdString();
+        EXPECT_DOUBLE_EQ(statistics.credits(period), counted ? 1.75 : 0.0) << toString(period).toStdString();
+    }
+    ASSERT_EQ(statistics.days.size(), 2);
+    EXPECT_EQ(statistics.days[0].day.toMSecsSinceEpoch(),
+              DailyUsage::normalizeDay(later * 1000) / 1000);
+    EXPECT_EQ(statistics.days[0].tokens, 500);
+    EXPECT_DOUBLE_EQ(statistics.days[0].credits, 1.75);
+    EXPECT_EQ(statistics.days[1].tokens, 40);
+    EXPECT_DOUBLE_EQ(statistics.days[1].credits, 0.0);
+}
+
+TEST(UsageFacadeTest, NoCurrentAccountGivesTheEmptyStatistics)
+{
+    TempHome home;
+    QDir().mkpath(home.file(QStringLiteral(".workbuddy")));
+    UsageDatabase db(home.file(QStringLiteral(".workbuddy/workbuddy.db")));
+    db.addSession(QStringLiteral("s"), uid);
+    db.addUsage(QStringLiteral("s"), 10, Clock::nowMs(), QVariant());
+    AppServices services(home.paths());
+    const AccountSwitcherData data = QCoro::waitFor(services.load());
+    EXPECT_FALSE(data.currentUid.has_value());
+    EXPECT_TRUE(data.statistics.isEmpty());
+}
+
+} // namespace
