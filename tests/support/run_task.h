@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QString>
+
 #include <qcoro/qcorotask.h>
+
+#include <ostream>
 
 #include <exception>
 #include <optional>
@@ -61,4 +65,10 @@ Error failureOf(QCoro::Task<T> task)
         return error;
     }
     throw std::runtime_error("the task did not fail with the expected error");
+}
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
 }
