@@ -135,9 +135,17 @@ QList<WebStandIn::Request> WebStandIn::requestsTo(const QString &path) const
     return matching;
 }
 
-WebStandIn::Reply WebStandIn::nextReply(const QString &path)
+void WebStandIn::handle(const QString &path, std::function<Reply(const Request &)> handler)
 {
-    const auto script = m_scripts.find(path);
+    m_handlers.insert(path, std::move(handler));
+}
+
+WebStandIn::Reply WebStandIn::nextReply(const Request &request)
+{
+    if (const auto handler = m_handlers.constFind(request.path); handler != m_handlers.cend()) {
+        return (*handler)(request);
+    }
+    const auto script = m_scripts.find(request.path);
     if (script == m_scripts.end() || script->isEmpty()) {
         return Reply{404, {}};
     }
@@ -156,7 +164,7 @@ bool WebStandIn::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     recorded.body = request.body();
     m_requests.append(recorded);
 
-    const Reply reply = nextReply(recorded.path);
+    const Reply reply = nextReply(recorded);
     if (reply.silent) {
         return true;
     }

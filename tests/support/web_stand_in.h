@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -54,6 +55,8 @@ public:
     // Unscripted paths answer 404 with an empty body.
     void script(const QString &path, QList<Reply> replies);
     void answer(const QString &path, int status, const QByteArray &body);
+    // Answers requests to path by asking handler; takes precedence over a script.
+    void handle(const QString &path, std::function<Reply(const Request &)> handler);
 
     [[nodiscard]] const QList<Request> &requests() const { return m_requests; }
     [[nodiscard]] QList<Request> requestsTo(const QString &path) const;
@@ -63,10 +66,11 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
-    Reply nextReply(const QString &path);
+    Reply nextReply(const Request &request);
 
     bool m_tls = false;
     quint16 m_port = 0;
     QHash<QString, QList<Reply>> m_scripts;
+    QHash<QString, std::function<Reply(const Request &)>> m_handlers;
     QList<Request> m_requests;
 };

@@ -165,15 +165,16 @@ Json CryptoService::parseEnvelope(const QString &stored)
 
 QCoro::Task<QByteArray> CryptoService::dek()
 {
+    // A copy: QCoro moves from a co_returned non-const lvalue, which would empty the cache.
     if (m_cachedKey) {
-        co_return *m_cachedKey;
+        co_return QByteArray(*m_cachedKey);
     }
     const AsyncMutex::Lock lock = co_await m_keyLoad.lock();
     // A caller that waited finds the key its predecessor loaded or created.
     if (!m_cachedKey) {
         m_cachedKey = co_await loadOrCreateKey();
     }
-    co_return *m_cachedKey;
+    co_return QByteArray(*m_cachedKey);
 }
 
 QCoro::Task<QByteArray> CryptoService::loadOrCreateKey()
