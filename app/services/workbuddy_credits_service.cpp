@@ -3,8 +3,6 @@
 #include "services/web_exchange.h"
 #include "services/web_json.h"
 
-#include <QNetworkAccessManager>
-
 namespace {
 
 using Kind = WorkBuddyCreditsErrorKind;
@@ -75,8 +73,7 @@ WorkBuddyCreditsService::WorkBuddyCreditsService(QUrl baseUrl, std::chrono::mill
                                                  std::optional<QSslConfiguration> tls)
     : m_baseUrl(std::move(baseUrl)),
       m_timeout(timeout),
-      m_tls(std::move(tls)),
-      m_client(std::make_unique<QNetworkAccessManager>())
+      m_tls(std::move(tls))
 {
 }
 
@@ -119,7 +116,8 @@ QCoro::Task<WorkBuddyCredits> WorkBuddyCreditsService::query(QString accessToken
         request.headers.append({"X-Domain", domain->trimmed().toUtf8()});
     }
 
-    const WebResponse response = co_await WebExchange::send(m_client.get(), std::move(request), m_tls, m_timeout);
+    const HttpClientPool::Lease lease = m_clients.acquire();
+    const WebResponse response = co_await WebExchange::send(lease.client(), std::move(request), m_tls, m_timeout);
     if (response.status == 401 || response.status == 403) {
         throw WorkBuddyCreditsException(Kind::unauthorized, QStringLiteral("WorkBuddy 账号授权已失效。"));
     }

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/utils/jsonx.h"
+#include "services/http_client_pool.h"
 #include "services/workbuddy_credits.h"
 #include "services/workbuddy_domain.h"
 
@@ -12,10 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
-#include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
 
 enum class WorkBuddyCreditsErrorKind { unauthorized, timeout, protocol, request };
 
@@ -63,5 +61,5 @@ private:
     QUrl m_baseUrl;
     std::chrono::milliseconds m_timeout;
     std::optional<QSslConfiguration> m_tls;
-    std::unique_ptr<QNetworkAccessManager> m_client;
+    HttpClientPool m_clients;
 };

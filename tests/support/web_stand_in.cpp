@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -135,6 +136,15 @@ QList<WebStandIn::Request> WebStandIn::requestsTo(const QString &path) const
     return matching;
 }
 
+void WebStandIn::releaseSilent(int status, const QByteArray &body)
+{
+    for (const QPointer<QTcpSocket> &socket : std::exchange(m_held, {})) {
+        if (socket) {
+            writeReply(socket, Reply{status, body});
+        }
+    }
+}
+
 void WebStandIn::handle(const QString &path, std::function<Reply(const Request &)> handler)
 {
     m_handlers.insert(path, std::move(handler));
@@ -166,6 +176,7 @@ bool WebStandIn::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
 
     const Reply reply = nextReply(recorded);
     if (reply.silent) {
+        m_held.append(socket);
         return true;
     }
     if (reply.delay.count() <= 0) {

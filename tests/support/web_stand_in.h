@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QString>
@@ -17,6 +18,8 @@
 
 // The WorkBuddy web service for tests: an HTTP server on 127.0.0.1 with a random port that
 // answers each path from a script and records every request it receives.
+class QTcpSocket;
+
 class WebStandIn : public QAbstractHttpServer {
 public:
     struct Reply {
@@ -55,6 +58,8 @@ public:
     // Unscripted paths answer 404 with an empty body.
     void script(const QString &path, QList<Reply> replies);
     void answer(const QString &path, int status, const QByteArray &body);
+    // Answers every request held by a silent reply so far.
+    void releaseSilent(int status, const QByteArray &body);
     // Answers requests to path by asking handler; takes precedence over a script.
     void handle(const QString &path, std::function<Reply(const Request &)> handler);
 
@@ -73,4 +78,5 @@ private:
     QHash<QString, QList<Reply>> m_scripts;
     QHash<QString, std::function<Reply(const Request &)>> m_handlers;
     QList<Request> m_requests;
+    QList<QPointer<QTcpSocket>> m_held;
 };

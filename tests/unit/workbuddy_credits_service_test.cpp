@@ -2,7 +2,11 @@
 #include "support/run_task.h"
 #include "support/web_stand_in.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <deque>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -155,6 +159,46 @@ TEST(CreditsServiceConnection, ARefusedConnectionIsARequestFailure)
     EXPECT_EQ(error.kind(), Kind::request);
     EXPECT_TRUE(error.message().startsWith(QStringLiteral("积分请求失败: "))) << error.text().toStdString();
     EXPECT_GT(error.message().size(), QStringLiteral("积分请求失败: ").size());
+}
+
+TEST(HttpClientPool, AddsAClientOnlyWhenEveryClientIsBusy)
+{
+    HttpClientPool pool;
+    std::deque<HttpClientPool::Lease> leases;
+    for (int i = 0; i < HttpClientPool::requestsPerClient; ++i) {
+        leases.push_back(pool.acquire());
+    }
+    EXPECT_EQ(pool.size(), 1u);
+    leases.push_back(pool.acquire());
+    EXPECT_EQ(pool.size(), 2u);
+    EXPECT_NE(leases.front().client(), leases.back().client());
+
+    leases.pop_front();
+    const HttpClientPool::Lease reused = pool.acquire();
+    EXPECT_EQ(reused.client(), leases.front().client());
+    EXPECT_EQ(pool.size(), 2u);
+}
+
+TEST_F(CreditsServiceTest, QueriesStartedTogetherAreAnsweredTogether)
+{
+    // Every answer waits until all queries have arrived, so this ends only when none was queued.
+    constexpr int accounts = 20;
+    standIn.script(summaryPath, {WebStandIn::Reply{200, {}, 0ms, true}});
+    std::vector<QCoro::Task<WorkBuddyCredits>> fetches;
+    for (int i = 0; i < accounts; ++i) {
+        fetches.push_back(service.fetch(QString::fromUtf8(token), QStringLiteral("u-%1").arg(i), std::nullopt));
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (standIn.requests().size() < accounts && waited.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    EXPECT_EQ(standIn.requests().size(), accounts);
+    standIn.answer(summaryPath, 200, summary(R"([{"CapacityRemain": 1}])"));
+    standIn.releaseSilent(200, summary(R"([{"CapacityRemain": 1}])"));
+    for (QCoro::Task<WorkBuddyCredits> &fetch : fetches) {
+        EXPECT_EQ(runTask(std::move(fetch)).remaining, 1.0);
+    }
 }
 
 TEST(CreditsParse, SumsPackagesFromTheirFirstNumericMember)

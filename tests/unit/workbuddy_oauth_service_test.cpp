@@ -34,6 +34,11 @@ QCoro::Task<void> recordOpen(QList<QUrl> *opened, bool fail, QUrl url)
     co_return;
 }
 
+QCoro::Task<void> openNothing(QUrl)
+{
+    co_return;
+}
+
 class OAuthServiceTest : public ::testing::Test {
 protected:
     OAuthServiceTest()
@@ -107,6 +112,7 @@ TEST_F(OAuthServiceTest, MakesTheFourCallsAsDocumented)
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].path, statePath);
     EXPECT_EQ(requests[0].query.toString(QUrl::FullyDecoded), QStringLiteral("platform=workbuddy"));
+    EXPECT_FALSE(requests[0].header("content-type")) << requests[0].headerNames().join(',').toStdString();
     for (int poll = 1; poll <= 6; ++poll) {
         EXPECT_EQ(requests[poll].method, "GET");
         EXPECT_EQ(requests[poll].path, tokenPath);
@@ -302,6 +308,19 @@ TEST_F(OAuthServiceTest, DomainAndTokenTypeInTheDocument)
         EXPECT_EQ(document.at("auth").at("tokenType"), c.tokenType);
         EXPECT_EQ(document.at("auth").at("accessToken"), token.toStdString());
     }
+}
+
+TEST(OAuthConnection, ARefusedConnectionPassesThroughUnchanged)
+{
+    QUrl closed;
+    {
+        WebStandIn gone;
+        closed = gone.baseUrl();
+    }
+    WorkBuddyOAuthService service(closed, openNothing, 10ms, 60s);
+    const NetworkError error = failureOf<NetworkError>(service.authorize());
+    EXPECT_TRUE(error.text().startsWith(QStringLiteral("SocketException: "))) << error.text().toStdString();
+    EXPECT_EQ(error.url().path(), statePath);
 }
 
 TEST(OAuthMerge, PrefersTheEntryOfTheSameType)
