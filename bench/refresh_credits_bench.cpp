@@ -60,8 +60,8 @@ QCoro::Task<void> fetchTogether(WorkBuddyCreditsService *service, int accounts)
 {
     std::vector<QCoro::Task<WorkBuddyCredits>> fetches;
     for (int i = 0; i < accounts; ++i) {
-        fetches.push_back(service->fetch(QStringLiteral("token-%1").arg(i), QStringLiteral("account-%1").arg(i),
-                                         std::nullopt));
+        fetches.push_back(
+            service->fetch(QStringLiteral("token-%1").arg(i), QStringLiteral("account-%1").arg(i), std::nullopt));
     }
     for (QCoro::Task<WorkBuddyCredits> &fetch : fetches) {
         co_await fetch;

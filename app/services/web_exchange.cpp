@@ -21,15 +21,15 @@ struct DeleteLater {
 // Qt reports failure statuses as reply errors too; those are answers, not failures.
 bool isStatusError(QNetworkReply::NetworkError error)
 {
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-        || error == QNetworkReply::ProtocolInvalidOperationError
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+           error == QNetworkReply::ProtocolInvalidOperationError ||
+           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
 bool isProtocolError(QNetworkReply::NetworkError error)
 {
-    return error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure
-        || error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError;
+    return error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure ||
+           error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError;
 }
 
 // Restarts one timer at every stage of a reply: sent, answered, body read.

@@ -35,8 +35,7 @@ namespace WebExchange {
 // sending the request, waiting for the answer and reading its body each get that long, and
 // running out raises TimeoutError. Redirects are answers, never followed: a bearer token must
 // not travel to another address. tls, when given, replaces the platform's TLS settings.
-QCoro::Task<WebResponse> send(QNetworkAccessManager *client, WebRequest request,
-                              std::optional<QSslConfiguration> tls,
+QCoro::Task<WebResponse> send(QNetworkAccessManager *client, WebRequest request, std::optional<QSslConfiguration> tls,
                               std::optional<std::chrono::milliseconds> stageLimit);
 
 } // namespace WebExchange

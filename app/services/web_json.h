@@ -18,6 +18,7 @@ QString textOf(const Json *value);
 std::optional<QString> optionalTextOf(const Json *value);
 // The answer's "data" member when it is an object, otherwise the answer itself.
 const Json &dataObject(const Json &response);
+// The text as a JSON string.
 Json fromText(const QString &text);
 
 } // namespace WebJson

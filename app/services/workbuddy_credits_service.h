@@ -24,7 +24,10 @@ QString toString(WorkBuddyCreditsErrorKind kind);
 class WorkBuddyCreditsException : public AppError {
 public:
     WorkBuddyCreditsException(WorkBuddyCreditsErrorKind kind, QString message)
-        : m_kind(kind), m_message(std::move(message)) {}
+        : m_kind(kind)
+        , m_message(std::move(message))
+    {
+    }
     [[nodiscard]] WorkBuddyCreditsErrorKind kind() const { return m_kind; }
     [[nodiscard]] const QString &message() const { return m_message; }
     [[nodiscard]] QString text() const override;

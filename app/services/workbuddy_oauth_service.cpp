@@ -166,12 +166,12 @@ WorkBuddyOAuthService::WorkBuddyOAuthService(QUrl baseUrl, BrowserOpener openBro
                                              std::chrono::milliseconds pollInterval,
                                              std::chrono::milliseconds authTimeout,
                                              std::optional<QSslConfiguration> tls)
-    : m_baseUrl(std::move(baseUrl)),
-      m_openBrowser(std::move(openBrowser)),
-      m_pollInterval(pollInterval),
-      m_authTimeout(authTimeout),
-      m_tls(std::move(tls)),
-      m_client(std::make_unique<QNetworkAccessManager>())
+    : m_baseUrl(std::move(baseUrl))
+    , m_openBrowser(std::move(openBrowser))
+    , m_pollInterval(pollInterval)
+    , m_authTimeout(authTimeout)
+    , m_tls(std::move(tls))
+    , m_client(std::make_unique<QNetworkAccessManager>())
 {
 }
 
@@ -179,9 +179,9 @@ WorkBuddyOAuthService::~WorkBuddyOAuthService() = default;
 
 QCoro::Task<WorkBuddyAuthorization> WorkBuddyOAuthService::authorize()
 {
-    const Json start = co_await requestJson("POST", QStringLiteral("/v2/plugin/auth/state"),
-                                            queryOf(QStringLiteral("platform"), QStringLiteral("workbuddy")),
-                                            std::nullopt, {}, false);
+    const Json start =
+        co_await requestJson("POST", QStringLiteral("/v2/plugin/auth/state"),
+                             queryOf(QStringLiteral("platform"), QStringLiteral("workbuddy")), std::nullopt, {}, false);
     const auto [state, page] = startValues(start);
     co_await m_openBrowser(page);
 
@@ -192,8 +192,8 @@ QCoro::Task<WorkBuddyAuthorization> WorkBuddyOAuthService::authorize()
     const Json record = accountRecordOf(accountResponse);
     const QString uid = uidOf(record);
 
-    const Json listResponse = co_await requestJson("GET", QStringLiteral("/v2/plugin/accounts"), {}, token,
-                                                   domainHeaders(authObject), false);
+    const Json listResponse =
+        co_await requestJson("GET", QStringLiteral("/v2/plugin/accounts"), {}, token, domainHeaders(authObject), false);
     co_return authorizationOf(uid, token, authObject, record, accountListOf(listResponse));
 }
 

@@ -39,8 +39,9 @@ protected:
     WebFacadeTest()
     {
         standIn.answer(statePath, 200, R"({"data":{"state":"s-1","authUrl":"https://login.workbuddy.example/a"}})");
-        standIn.script(tokenPath, {{404, ""}, {404, ""}, {200, R"({"data":{"accessToken":")" + token +
-                                                                    R"(","domain":"corp.example"}})"}});
+        standIn.script(
+            tokenPath,
+            {{404, ""}, {404, ""}, {200, R"({"data":{"accessToken":")" + token + R"(","domain":"corp.example"}})"}});
         standIn.answer(accountPath, 200,
                        R"({"data":{"account":{"uid":"u-1","nickname":"Nick","type":"personal","editionType":"pro"}}})");
         standIn.answer(listPath, 200, R"({"data":{"accounts":[{"uid":"u-1","pluginEnabled":true}]}})");
@@ -58,10 +59,7 @@ protected:
         return web;
     }
 
-    QString accountFile(const QString &name) const
-    {
-        return home.vaultDir() + QStringLiteral("/accounts/") + name;
-    }
+    QString accountFile(const QString &name) const { return home.vaultDir() + QStringLiteral("/accounts/") + name; }
 
     TempHome home;
     WebStandIn standIn;
@@ -82,18 +80,21 @@ TEST_F(WebFacadeTest, AddAccountStoresTheAuthorizedAccount)
     EXPECT_FALSE(profile.lastUsedAt.has_value());
     EXPECT_EQ(profile.cachedCredits, 42.5);
     EXPECT_EQ(data.creditsOf(QStringLiteral("u-1")), 42.5);
-    EXPECT_EQ(services.freshCredits().value(QStringLiteral("u-1")), (WorkBuddyCredits{42.5, QStringLiteral("flagship")}));
+    EXPECT_EQ(services.freshCredits().value(QStringLiteral("u-1")),
+              (WorkBuddyCredits{42.5, QStringLiteral("flagship")}));
     EXPECT_FALSE(data.currentUid.has_value());
 
     AccountStore &store = services.store();
     const auto authorized = runTask(store.loadAuthorized(QStringLiteral("u-1")));
     ASSERT_TRUE(authorized.has_value());
-    EXPECT_EQ(*authorized, QStringLiteral(R"({"accessToken":"tok-SECRET-77","domain":"corp.example","tokenType":"Bearer"})"));
+    EXPECT_EQ(*authorized,
+              QStringLiteral(R"({"accessToken":"tok-SECRET-77","domain":"corp.example","tokenType":"Bearer"})"));
 
     const auto authDocument = runTask(store.loadAuthDocument(QStringLiteral("u-1")));
     ASSERT_TRUE(authDocument.has_value());
     const Json document = JsonX::decode(authDocument->toUtf8());
-    EXPECT_EQ(document.at("account").dump(), R"({"uid":"u-1","nickname":"Nick","type":"personal","editionType":"pro","pluginEnabled":true})");
+    EXPECT_EQ(document.at("account").dump(),
+              R"({"uid":"u-1","nickname":"Nick","type":"personal","editionType":"pro","pluginEnabled":true})");
     EXPECT_EQ(document.at("auth").dump(), authorized->toStdString());
     EXPECT_EQ(document.at("accounts").size(), 1u);
     EXPECT_EQ(document.at("allAccounts").size(), 1u);
@@ -105,11 +106,12 @@ TEST_F(WebFacadeTest, AddAccountStoresTheAuthorizedAccount)
     EXPECT_EQ(primary.at("version"), 1);
     EXPECT_GE(primary.at("savedAt").get<qint64>(), profile.createdAt);
 
-    for (const QString &name : {QStringLiteral("u-1.oauth"), QStringLiteral("u-1.auth"),
-                                QStringLiteral("u-1.account-snapshot")}) {
+    for (const QString &name :
+         {QStringLiteral("u-1.oauth"), QStringLiteral("u-1.auth"), QStringLiteral("u-1.account-snapshot")}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(modeOf(accountFile(name)) & 0777, mode_t(0600));
-        EXPECT_FALSE(home.read(QStringLiteral("Library/Application Support/Tavrolin/accounts/") + name).contains(token));
+        EXPECT_FALSE(
+            home.read(QStringLiteral("Library/Application Support/Tavrolin/accounts/") + name).contains(token));
     }
     EXPECT_FALSE(home.read(QStringLiteral("Library/Application Support/Tavrolin/accounts.json")).contains(token));
 
@@ -225,7 +227,7 @@ TEST_F(RefreshTest, RefreshesEveryAccountAndKeepsFailuresSilent)
     EXPECT_EQ(services.freshCredits().value(QStringLiteral("f")), (WorkBuddyCredits{0.5, QStringLiteral("free")}));
 
     const QList<std::pair<QString, std::optional<double>>> expected = {
-        {QStringLiteral("a"), 10.0}, {QStringLiteral("b"), 5.0},          {QStringLiteral("c"), std::nullopt},
+        {QStringLiteral("a"), 10.0},         {QStringLiteral("b"), 5.0},          {QStringLiteral("c"), std::nullopt},
         {QStringLiteral("d"), std::nullopt}, {QStringLiteral("e"), std::nullopt}, {QStringLiteral("f"), 0.5},
         {QStringLiteral("g"), std::nullopt}};
     EXPECT_EQ(data.credits, expected);

@@ -11,7 +11,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-
 using namespace std::chrono_literals;
 using Kind = WorkBuddyCreditsErrorKind;
 
@@ -37,7 +36,7 @@ TEST_F(CreditsServiceTest, SendsTheQueryAsDocumented)
 
     const WorkBuddyCredits credits =
         runTask(service.fetch(QStringLiteral("  ") + QString::fromUtf8(token) + QStringLiteral(" \n"),
-                                     QStringLiteral(" u-1 "), QStringLiteral("  corp.example ")));
+                              QStringLiteral(" u-1 "), QStringLiteral("  corp.example ")));
 
     EXPECT_EQ(credits, (WorkBuddyCredits{12.5, QStringLiteral("free")}));
     ASSERT_EQ(standIn.requests().size(), 1);
@@ -54,8 +53,8 @@ TEST_F(CreditsServiceTest, SendsTheQueryAsDocumented)
 
     QList<QByteArray> ours;
     for (const QByteArray &name : request.headerNames()) {
-        if (name == "accept" || name == "content-type" || name == "authorization" || name == "x-user-id"
-            || name == "x-domain") {
+        if (name == "accept" || name == "content-type" || name == "authorization" || name == "x-user-id" ||
+            name == "x-domain") {
             ours.append(name);
         }
     }
@@ -80,8 +79,9 @@ TEST_F(CreditsServiceTest, BlankCredentialsFailWithoutARequest)
                                            std::pair{QString::fromUtf8(token), QStringLiteral("\t")}}) {
         const auto error = failureOf<WorkBuddyCreditsException>(service.fetch(accessToken, uid, std::nullopt));
         EXPECT_EQ(error.kind(), Kind::request);
-        EXPECT_EQ(error.text(),
-                  QStringLiteral("WorkBuddyCreditsException(WorkBuddyCreditsErrorKind.request): 积分查询缺少账号凭据。"));
+        EXPECT_EQ(
+            error.text(),
+            QStringLiteral("WorkBuddyCreditsException(WorkBuddyCreditsErrorKind.request): 积分查询缺少账号凭据。"));
     }
     EXPECT_TRUE(standIn.requests().isEmpty());
 }
@@ -124,7 +124,8 @@ TEST_F(CreditsServiceTest, BadAnswersEndInTheirErrors)
 TEST_F(CreditsServiceTest, InvalidUtf8PassesThroughUnchanged)
 {
     standIn.answer(summaryPath, 200, "{\"data\":{\"Packages\":[],\"x\":\"\xC3\x28\"}}");
-    const auto error = failureOf<FormatError>(service.fetch(QString::fromUtf8(token), QStringLiteral("u-1"), std::nullopt));
+    const auto error =
+        failureOf<FormatError>(service.fetch(QString::fromUtf8(token), QStringLiteral("u-1"), std::nullopt));
     EXPECT_TRUE(error.text().startsWith(QStringLiteral("FormatException: ")));
 }
 
@@ -135,15 +136,15 @@ TEST_F(CreditsServiceTest, AServerThatNeverAnswersTimesOut)
     const auto error = failureOf<WorkBuddyCreditsException>(
         impatient.fetch(QString::fromUtf8(token), QStringLiteral("u-1"), std::nullopt));
     EXPECT_EQ(error.kind(), Kind::timeout);
-    EXPECT_EQ(error.text(), QStringLiteral("WorkBuddyCreditsException(WorkBuddyCreditsErrorKind.timeout): 积分请求超时。"));
+    EXPECT_EQ(error.text(),
+              QStringLiteral("WorkBuddyCreditsException(WorkBuddyCreditsErrorKind.timeout): 积分请求超时。"));
 }
 
 TEST_F(CreditsServiceTest, ASlowAnswerWithinTheLimitSucceeds)
 {
     WorkBuddyCreditsService service(standIn.baseUrl(), 2s);
     standIn.script(summaryPath, {WebStandIn::Reply{200, summary(R"([{"CapacityRemain": 3}])"), 200ms}});
-    EXPECT_EQ(runTask(service.fetch(QString::fromUtf8(token), QStringLiteral("u-1"), std::nullopt)).remaining,
-              3.0);
+    EXPECT_EQ(runTask(service.fetch(QString::fromUtf8(token), QStringLiteral("u-1"), std::nullopt)).remaining, 3.0);
 }
 
 TEST(CreditsServiceConnection, ARefusedConnectionIsARequestFailure)
@@ -270,8 +271,7 @@ TEST_F(CreditsOverTls, WorksWhenTheCertificateIsTrusted)
     trusting.addCaCertificate(tls.certificate);
     WorkBuddyCreditsService service(standIn.baseUrl(), 10s, trusting);
 
-    EXPECT_EQ(runTask(service.fetch(QString::fromUtf8(token), QStringLiteral("u-1"), std::nullopt)).remaining,
-              8.0);
+    EXPECT_EQ(runTask(service.fetch(QString::fromUtf8(token), QStringLiteral("u-1"), std::nullopt)).remaining, 8.0);
     ASSERT_EQ(standIn.requests().size(), 1);
     EXPECT_EQ(standIn.requests().first().header("authorization"), "Bearer " + token);
 }

@@ -156,9 +156,10 @@ TEST_F(OAuthServiceTest, BuildsTheAuthorizationFromTheMergedAccount)
     EXPECT_EQ(authorization.allAccounts[2].dump(), R"({"uid":"u-2","pluginEnabled":"true"})");
 
     EXPECT_EQ(authorization.sessionDocument().dump(),
-              R"({"account":)" + authorization.account.dump() + R"(,"auth":{"accessToken":"tok-SECRET-42",)"
-              R"("refreshToken":"r","domain":"www.workbuddy.example","tokenType":"Bearer"},"accounts":)"
-              + authorization.accounts.dump() + R"(,"allAccounts":)" + authorization.allAccounts.dump() + "}");
+              R"({"account":)" + authorization.account.dump() +
+                  R"(,"auth":{"accessToken":"tok-SECRET-42",)"
+                  R"("refreshToken":"r","domain":"www.workbuddy.example","tokenType":"Bearer"},"accounts":)" +
+                  authorization.accounts.dump() + R"(,"allAccounts":)" + authorization.allAccounts.dump() + "}");
 
     const Json snapshot = authorization.accountSnapshotDocument();
     ASSERT_EQ(snapshot.size(), 1u);
@@ -180,13 +181,16 @@ TEST_F(OAuthServiceTest, AcceptsStateAtTheTopLevel)
 TEST_F(OAuthServiceTest, BadStartAnswersStopBeforeTheBrowser)
 {
     const QList<std::pair<QByteArray, QString>> cases = {
-        {R"({"data":{"authUrl":"https://a.example/"}})", QStringLiteral("Bad state: WorkBuddy 授权服务返回的数据不完整。")},
+        {R"({"data":{"authUrl":"https://a.example/"}})",
+         QStringLiteral("Bad state: WorkBuddy 授权服务返回的数据不完整。")},
         {R"({"data":{"state":"s"},"auth_url":"https://a.example/"})",
          QStringLiteral("Bad state: WorkBuddy 授权服务返回的数据不完整。")},
         {R"({"data":{"state":"  ","authUrl":"https://a.example/"}})",
          QStringLiteral("Bad state: WorkBuddy 授权服务返回的数据不完整。")},
-        {R"({"data":{"state":"s","authUrl":"http://a.example/"}})", QStringLiteral("Bad state: WorkBuddy 授权链接无效。")},
-        {R"({"data":{"state":"s","authUrl":"https:///nohost"}})", QStringLiteral("Bad state: WorkBuddy 授权链接无效。")},
+        {R"({"data":{"state":"s","authUrl":"http://a.example/"}})",
+         QStringLiteral("Bad state: WorkBuddy 授权链接无效。")},
+        {R"({"data":{"state":"s","authUrl":"https:///nohost"}})",
+         QStringLiteral("Bad state: WorkBuddy 授权链接无效。")},
         {R"({"data":{"state":"s","authUrl":"not a url"}})", QStringLiteral("Bad state: WorkBuddy 授权链接无效。")},
         {R"([{"state":"s"}])", QStringLiteral("FormatException: WorkBuddy 授权服务返回了无效 JSON。")},
         {"<html>", QStringLiteral("FormatException: WorkBuddy 授权服务返回了无效 JSON。")},
@@ -213,24 +217,27 @@ TEST_F(OAuthServiceTest, FailureStatusesEndTheAuthorization)
     standIn.script(tokenPath, {{404, ""}, {500, "{}"}});
     const QString text = failure<HttpError>();
     EXPECT_EQ(standIn.requestsTo(tokenPath).size(), 2);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("HttpException: WorkBuddy 授权请求失败 (500), uri = ")
-                                + standIn.baseUrl().toString() + tokenPath + QStringLiteral("?state=")))
+    EXPECT_TRUE(text.startsWith(QStringLiteral("HttpException: WorkBuddy 授权请求失败 (500), uri = ") +
+                                standIn.baseUrl().toString() + tokenPath + QStringLiteral("?state=")))
         << text.toStdString();
     EXPECT_TRUE(standIn.requestsTo(accountPath).isEmpty());
 
-    for (const auto &[path, status] : {std::pair{statePath, 503}, std::pair{accountPath, 401}, std::pair{listPath, 403}}) {
+    for (const auto &[path, status] :
+         {std::pair{statePath, 503}, std::pair{accountPath, 401}, std::pair{listPath, 403}}) {
         standIn.script(tokenPath, {{200, json({{"token", token.toStdString()}})}});
         standIn.answer(path, status, "{}");
         EXPECT_TRUE(failure<HttpError>().startsWith(
             QStringLiteral("HttpException: WorkBuddy 授权请求失败 (%1), uri = ").arg(status)));
-        standIn.answer(path, 200, R"({"data":{"state":"s","authUrl":"https://a.example/","uid":"u-1","accounts":[{}]}})");
+        standIn.answer(path, 200,
+                       R"({"data":{"state":"s","authUrl":"https://a.example/","uid":"u-1","accounts":[{}]}})");
     }
 }
 
 TEST_F(OAuthServiceTest, NoTokenBeforeTheLimitTimesOut)
 {
     standIn.answer(tokenPath, 404, "");
-    EXPECT_EQ(failure<TimeoutError>(300ms), QStringLiteral("TimeoutException after 0:00:00.300000: WorkBuddy 浏览器授权超时。"));
+    EXPECT_EQ(failure<TimeoutError>(300ms),
+              QStringLiteral("TimeoutException after 0:00:00.300000: WorkBuddy 浏览器授权超时。"));
     EXPECT_GE(standIn.requestsTo(tokenPath).size(), 2);
     EXPECT_TRUE(standIn.requestsTo(accountPath).isEmpty());
 }
@@ -245,7 +252,8 @@ TEST_F(OAuthServiceTest, AFailingBrowserStopsBeforePolling)
 TEST_F(OAuthServiceTest, BadAccountAnswers)
 {
     const QList<std::pair<QByteArray, QString>> cases = {
-        {R"({"data":{"account":{"uid":7,"userId":"u-7"}}})", QStringLiteral("Bad state: WorkBuddy 授权账号信息不完整。")},
+        {R"({"data":{"account":{"uid":7,"userId":"u-7"}}})",
+         QStringLiteral("Bad state: WorkBuddy 授权账号信息不完整。")},
         {R"({"data":{"account":{"uid":" "}}})", QStringLiteral("Bad state: WorkBuddy 授权账号信息不完整。")},
         {R"({"data":{"account":"u-1"}})", QStringLiteral("Bad state: WorkBuddy 授权账号信息不完整。")},
     };
@@ -292,10 +300,14 @@ TEST_F(OAuthServiceTest, DomainAndTokenTypeInTheDocument)
     };
     const QList<Case> cases = {
         {{{"token", token.toStdString()}}, std::nullopt, "www.workbuddy.example", "Bearer"},
-        {{{"token", token.toStdString()}, {"domain", " corp.example "}, {"tokenType", "MAC"}}, "corp.example",
-         "corp.example", "MAC"},
+        {{{"token", token.toStdString()}, {"domain", " corp.example "}, {"tokenType", "MAC"}},
+         "corp.example",
+         "corp.example",
+         "MAC"},
         {{{"token", token.toStdString()}, {"domain", "https://WWW.WORKBUDDY.EXAMPLE/p"}, {"tokenType", nullptr}},
-         "www.workbuddy.example", "www.workbuddy.example", "Bearer"},
+         "www.workbuddy.example",
+         "www.workbuddy.example",
+         "Bearer"},
         {{{"token", token.toStdString()}, {"domain", "  "}}, std::nullopt, "www.workbuddy.example", "Bearer"},
     };
     for (const Case &c : cases) {
@@ -326,7 +338,8 @@ TEST(OAuthConnection, ARefusedConnectionPassesThroughUnchanged)
 TEST(OAuthMerge, PrefersTheEntryOfTheSameType)
 {
     const Json account = Json::parse(R"({"uid":"u","type":" Team ","enterpriseId":"mine","a":1})");
-    const Json list = Json::parse(R"([{"uid":"u","type":"personal","b":1},{"uid":"u","type":"TEAM","enterpriseId":"x","b":2}])");
+    const Json list =
+        Json::parse(R"([{"uid":"u","type":"personal","b":1},{"uid":"u","type":"TEAM","enterpriseId":"x","b":2}])");
     EXPECT_EQ(WorkBuddyOAuthService::mergeAccount(account, list).dump(),
               R"({"uid":"u","type":" Team ","enterpriseId":"mine","a":1,"b":2})");
 
@@ -369,7 +382,8 @@ TEST(OAuthDesktopOpener, RunsTheOpenerAndReportsItsFailure)
 
 TEST(WebErrors, TextForms)
 {
-    EXPECT_EQ(TimeoutError(QStringLiteral("m"), 300s).text(), QStringLiteral("TimeoutException after 0:05:00.000000: m"));
+    EXPECT_EQ(TimeoutError(QStringLiteral("m"), 300s).text(),
+              QStringLiteral("TimeoutException after 0:05:00.000000: m"));
     EXPECT_EQ(TimeoutError(QStringLiteral("m"), 3723004ms).text(),
               QStringLiteral("TimeoutException after 1:02:03.004000: m"));
     EXPECT_EQ(HttpError(QStringLiteral("m"), QUrl(QStringLiteral("https://h.example/p?q=1"))).text(),
