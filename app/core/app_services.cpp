@@ -1,7 +1,9 @@
 #include "core/app_services.h"
 
 #include "core/errors.h"
+#include "core/utils/clock.h"
 #include "core/utils/fs.h"
+#include "core/utils/jsonx.h"
 
 QCoro::Task<std::unique_ptr<AppServices>> AppServices::create()
 {
@@ -12,7 +14,7 @@ QCoro::Task<std::unique_ptr<AppServices>> AppServices::create()
     co_return std::make_unique<AppServices>(std::move(paths));
 }
 
-AppServices::AppServices(MacOSPaths paths)
+AppServices::AppServices(MacOSPaths paths, WebServiceOptions web)
     : m_paths(std::move(paths)),
       m_authDocumentPath(Fs::join({m_paths.home(), QStringLiteral("Library"), QStringLiteral("Application Support"),
                                    QStringLiteral("WorkBuddyExtension"), QStringLiteral("Data"),
@@ -23,6 +25,8 @@ AppServices::AppServices(MacOSPaths paths)
       m_crypto(m_secretStore),
       m_store(m_paths, m_crypto),
       m_identityResolver(m_workbuddyPaths),
+      m_oauthService(web.baseUrl, std::move(web.openBrowser), web.pollInterval, web.authTimeout, web.tls),
+      m_creditsService(web.baseUrl, web.creditsTimeout, web.tls),
       m_usageService(m_workbuddyPaths)
 {
 }
@@ -34,20 +38,9 @@ QCoro::Task<AccountSwitcherData> AppServices::load()
     co_return co_await data();
 }
 
-QCoro::Task<AccountSwitcherData> AppServices::addAccount()
-{
-    throw PlainError(QStringLiteral("添加账号暂不可用。"));
-    co_return co_await data();
-}
-
 QCoro::Task<AccountSwitcherData> AppServices::switchTo(AccountProfile)
 {
     throw PlainError(QStringLiteral("切换账号失败。"));
-    co_return co_await data();
-}
-
-QCoro::Task<AccountSwitcherData> AppServices::refreshCredits()
-{
     co_return co_await data();
 }
 
@@ -55,6 +48,70 @@ QCoro::Task<AccountSwitcherData> AppServices::deleteAccount(AccountProfile profi
 {
     co_await m_store.deleteAccount(profile.uid);
     co_return co_await data();
+}
+
+QCoro::Task<AccountSwitcherData> AppServices::addAccount()
+{
+    const WorkBuddyAuthorization authorization = co_await m_oauthService.authorize();
+    const Json *edition = JsonX::member(authorization.account, "editionType");
+
+    AccountProfile profile;
+    profile.uid = authorization.uid;
+    profile.nickname = authorization.nickname.value_or(QString());
+    profile.type = authorization.type;
+    if (edition != nullptr && edition->is_string()) {
+        profile.editionType = JsonX::str(edition);
+    }
+    profile.createdAt = Clock::nowMs();
+
+    const Json document = authorization.sessionDocument();
+    co_await m_store.saveAuthorized(profile, QString::fromUtf8(JsonX::encodeCompact(document.at("auth"))));
+    co_await m_store.saveAuthDocument(profile.uid, QString::fromUtf8(JsonX::encodeCompact(document)));
+    co_await m_store.saveAccountSnapshot(
+        profile.uid, QString::fromUtf8(JsonX::encodeCompact(authorization.accountSnapshotDocument())));
+    co_await refreshAccountCredits(profile.uid);
+    co_return co_await data();
+}
+
+QCoro::Task<AccountSwitcherData> AppServices::refreshCredits()
+{
+    const QList<AccountProfile> accounts = co_await m_store.list();
+    // Tasks start running when called, so all queries are in flight before the first wait.
+    std::vector<QCoro::Task<void>> refreshes;
+    refreshes.reserve(std::size_t(accounts.size()));
+    for (const AccountProfile &account : accounts) {
+        refreshes.push_back(refreshAccountCredits(account.uid));
+    }
+    for (QCoro::Task<void> &refresh : refreshes) {
+        co_await refresh;
+    }
+    co_return co_await data();
+}
+
+QCoro::Task<void> AppServices::refreshAccountCredits(QString uid)
+{
+    const std::optional<QString> authorized = co_await m_store.loadAuthorized(uid);
+    if (!authorized) {
+        co_return;
+    }
+    try {
+        const Json credentials = JsonX::decode(authorized->toUtf8());
+        const Json *token = JsonX::member(credentials, "accessToken");
+        const Json *domain = JsonX::member(credentials, "domain");
+        if (domain != nullptr && !domain->is_null() && !domain->is_string()) {
+            co_return;
+        }
+        if (token == nullptr || !token->is_string()) {
+            co_return;
+        }
+        const std::optional<QString> domainText =
+            domain != nullptr && domain->is_string() ? std::optional(JsonX::str(domain)) : std::nullopt;
+        const WorkBuddyCredits credits = co_await m_creditsService.fetch(JsonX::str(token), uid, domainText);
+        m_freshCredits.insert(uid, credits);
+        co_await m_store.saveCachedCredits(uid, credits.remaining);
+    } catch (...) {
+        // Background refresh: the screen keeps showing the last known value.
+    }
 }
 
 QCoro::Task<AccountSwitcherData> AppServices::data(std::optional<QString> currentUid)

@@ -69,3 +69,26 @@ QString errorText(const std::exception &error)
     }
     return QString::fromUtf8(error.what());
 }
+
+QString TimeoutError::text() const
+{
+    // The limit as H:MM:SS.ffffff.
+    const qint64 micros = qint64(m_limit.count()) * 1000;
+    const qint64 seconds = micros / 1000000;
+    const QString limit = QStringLiteral("%1:%2:%3.%4")
+                              .arg(seconds / 3600)
+                              .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                              .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+                              .arg(micros % 1000000, 6, 10, QLatin1Char('0'));
+    return QStringLiteral("TimeoutException after %1: %2").arg(limit, m_message);
+}
+
+QString HttpError::text() const
+{
+    return QStringLiteral("HttpException: %1, uri = %2").arg(m_message, m_url.toString());
+}
+
+QString NetworkError::text() const
+{
+    return QStringLiteral("SocketException: ") + m_message;
+}

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
+#include <chrono>
 #include <exception>
 #include <optional>
 
@@ -102,3 +104,42 @@ private:
 
 // The text form of any caught exception; foreign exceptions keep their what().
 QString errorText(const std::exception &error);
+
+// "TimeoutException after H:MM:SS.ffffff: message": a wait that ran out.
+class TimeoutError : public AppError {
+public:
+    TimeoutError(QString message, std::chrono::milliseconds limit) : m_message(std::move(message)), m_limit(limit) {}
+    [[nodiscard]] const QString &message() const { return m_message; }
+    [[nodiscard]] std::chrono::milliseconds limit() const { return m_limit; }
+    [[nodiscard]] QString text() const override;
+
+private:
+    QString m_message;
+    std::chrono::milliseconds m_limit;
+};
+
+// "HttpException: message, uri = address": a failure status or an HTTP protocol failure.
+class HttpError : public AppError {
+public:
+    HttpError(QString message, QUrl url) : m_message(std::move(message)), m_url(std::move(url)) {}
+    [[nodiscard]] const QString &message() const { return m_message; }
+    [[nodiscard]] const QUrl &url() const { return m_url; }
+    [[nodiscard]] QString text() const override;
+
+private:
+    QString m_message;
+    QUrl m_url;
+};
+
+// "SocketException: message": the connection could not be made or broke off.
+class NetworkError : public AppError {
+public:
+    NetworkError(QString message, QUrl url) : m_message(std::move(message)), m_url(std::move(url)) {}
+    [[nodiscard]] const QString &message() const { return m_message; }
+    [[nodiscard]] const QUrl &url() const { return m_url; }
+    [[nodiscard]] QString text() const override;
+
+private:
+    QString m_message;
+    QUrl m_url;
+};

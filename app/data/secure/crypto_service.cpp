@@ -165,7 +165,7 @@ Json CryptoService::parseEnvelope(const QString &stored)
 
 QCoro::Task<QByteArray> CryptoService::dek()
 {
-    // Return copies: QCoro's co_return moves from non-const lvalues.
+    // A copy: QCoro moves from a co_returned non-const lvalue, which would empty the cache.
     if (m_cachedKey) {
         co_return QByteArray(*m_cachedKey);
     }
