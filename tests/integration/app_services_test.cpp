@@ -1,14 +1,13 @@
 #include "core/app_services.h"
 #include "core/errors.h"
 #include "temp_home.h"
-#include "wait_for.h"
+#include "run_task.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-using TestSupport::waitForTask;
 
 namespace {
 
@@ -31,22 +30,22 @@ TEST(AppServicesTest, EmptyHomeFailsWithAStateErrorAndCreatesNothing)
     const QByteArray previous = qgetenv("HOME");
     qputenv("HOME", "");
     try {
-        waitForTask(AppServices::create());
+        runTask(AppServices::create());
         ADD_FAILURE() << "created without a home";
     } catch (const StateError &error) {
         EXPECT_EQ(error.text(), "Bad state: 无法读取用户目录。");
     }
     qunsetenv("HOME");
-    EXPECT_THROW(waitForTask(AppServices::create()), StateError);
+    EXPECT_THROW(runTask(AppServices::create()), StateError);
     qputenv("HOME", previous);
 }
 
 TEST(AppServicesTest, FreshMachineLoadsEmptyData)
 {
     TempHome home;
-    const auto services = waitForTask(AppServices::create());
+    const auto services = runTask(AppServices::create());
     EXPECT_EQ(services->paths().home(), home.path());
-    const AccountSwitcherData data = waitForTask(services->load());
+    const AccountSwitcherData data = runTask(services->load());
     EXPECT_TRUE(data.accounts.isEmpty());
     EXPECT_TRUE(data.credits.isEmpty());
     EXPECT_EQ(data.currentUid, std::nullopt);
@@ -57,13 +56,13 @@ TEST(AppServicesTest, FreshMachineLoadsEmptyData)
 TEST(AppServicesTest, LoadListsAccountsWithTheirCreditsAndTheCurrentAccount)
 {
     TempHome home;
-    const auto services = waitForTask(AppServices::create());
-    waitForTask(services->store().saveAuthorized(profile(uuidA, 12.5), "token-a"));
-    waitForTask(services->store().saveAuthorized(profile(uuidB), "token-b"));
+    const auto services = runTask(AppServices::create());
+    runTask(services->store().saveAuthorized(profile(uuidA, 12.5), "token-a"));
+    runTask(services->store().saveAuthorized(profile(uuidB), "token-b"));
     home.write(".workbuddy/storage/skeleton/account-snapshot.json",
                QStringLiteral(R"({"primary":{"uid":"%1"}})").arg(uuidB).toUtf8());
 
-    const AccountSwitcherData data = waitForTask(services->load());
+    const AccountSwitcherData data = runTask(services->load());
     ASSERT_EQ(data.accounts.size(), 2);
     EXPECT_EQ(data.currentUid, uuidB);
     const AccountSwitcherData::Credits expected{{uuidA, 12.5}, {uuidB, std::nullopt}};
@@ -73,13 +72,13 @@ TEST(AppServicesTest, LoadListsAccountsWithTheirCreditsAndTheCurrentAccount)
 TEST(AppServicesTest, DeleteRemovesTheAccountAndReturnsFreshData)
 {
     TempHome home;
-    const auto services = waitForTask(AppServices::create());
-    waitForTask(services->store().saveAuthorized(profile(uuidA), "token-a"));
-    waitForTask(services->store().saveAuthorized(profile(uuidB), "token-b"));
+    const auto services = runTask(AppServices::create());
+    runTask(services->store().saveAuthorized(profile(uuidA), "token-a"));
+    runTask(services->store().saveAuthorized(profile(uuidB), "token-b"));
 
-    const AccountSwitcherData data = waitForTask(services->deleteAccount(profile(uuidA)));
+    const AccountSwitcherData data = runTask(services->deleteAccount(profile(uuidA)));
     ASSERT_EQ(data.accounts.size(), 1);
     EXPECT_EQ(data.accounts[0].uid, uuidB);
-    EXPECT_EQ(waitForTask(services->store().loadAuthorized(uuidA)), std::nullopt);
-    EXPECT_THROW(waitForTask(services->deleteAccount(profile("../x"))), ArgumentError);
+    EXPECT_EQ(runTask(services->store().loadAuthorized(uuidA)), std::nullopt);
+    EXPECT_THROW(runTask(services->deleteAccount(profile("../x"))), ArgumentError);
 }

@@ -1,3 +1,4 @@
+#include "run_task.h"
 #include "core/app_services.h"
 #include "core/utils/clock.h"
 #include "support/temp_home.h"
@@ -23,7 +24,7 @@ TEST(UsageFacadeTest, CurrentAccountGetsItsStatisticsFromDatabaseAndLogs)
     profile.uid = uid;
     profile.nickname = QStringLiteral("测试");
     profile.createdAt = Clock::nowMs();
-    QCoro::waitFor(services.store().saveAuthorized(profile, QStringLiteral("credential")));
+    runTask(services.store().saveAuthorized(profile, QStringLiteral("credential")));
     home.write(QStringLiteral(".workbuddy/storage/skeleton/account-snapshot.json"),
                "{\"primary\":{\"uid\":\"" + uid.toUtf8() + "\"}}");
 
@@ -40,7 +41,7 @@ TEST(UsageFacadeTest, CurrentAccountGetsItsStatisticsFromDatabaseAndLogs)
     home.write(QStringLiteral(".workbuddy/projects/app/2026/logged.jsonl"),
                tokenLine(later, 300) + "\n" + tokenLine(later + 60'000, 200) + "\n");
 
-    const AccountSwitcherData data = QCoro::waitFor(services.load());
+    const AccountSwitcherData data = runTask(services.load());
     ASSERT_EQ(data.currentUid, uid);
     ASSERT_EQ(data.accounts.size(), 1);
     const UsageStatistics &statistics = data.statistics;
@@ -66,7 +67,7 @@ TEST(UsageFacadeTest, NoCurrentAccountGivesTheEmptyStatistics)
     db.addSession(QStringLiteral("s"), uid);
     db.addUsage(QStringLiteral("s"), 10, Clock::nowMs(), QVariant());
     AppServices services(home.paths());
-    const AccountSwitcherData data = QCoro::waitFor(services.load());
+    const AccountSwitcherData data = runTask(services.load());
     EXPECT_FALSE(data.currentUid.has_value());
     EXPECT_TRUE(data.statistics.isEmpty());
 }

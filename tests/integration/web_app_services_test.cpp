@@ -1,6 +1,6 @@
 #include "core/app_services.h"
 #include "core/errors.h"
-#include "support/run_task.h"
+#include "run_task.h"
 #include "support/temp_home.h"
 #include "support/web_stand_in.h"
 

@@ -2,14 +2,13 @@
 #include "data/secure/account_store.h"
 #include "data/secure/file_secret_store.h"
 #include "temp_home.h"
-#include "wait_for.h"
+#include "run_task.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-using TestSupport::waitForTask;
 
 namespace {
 
@@ -33,7 +32,7 @@ QByteArray fixture(const char *name)
 
 class AccountIndexTest : public ::testing::Test {
 protected:
-    QList<AccountProfile> list() { return waitForTask(store.list()); }
+    QList<AccountProfile> list() { return runTask(store.list()); }
     void saveIndex(const QByteArray &content) { home.write(indexPath, content); }
     QByteArray index() const { return home.read(indexPath); }
 
@@ -62,8 +61,8 @@ TEST_F(AccountIndexTest, WritesTheExactPrettyFormatWithOwnerOnlyModes)
     second.editionType = "pro";
     second.lastUsedAt = 1700000000500;
     second.cachedCredits = 12.5;
-    waitForTask(store.saveAuthorized(first, "token-1"));
-    waitForTask(store.saveAuthorized(second, "token-2"));
+    runTask(store.saveAuthorized(first, "token-1"));
+    runTask(store.saveAuthorized(second, "token-2"));
 
     EXPECT_EQ(index(), fixture("accounts_index.json"));
     EXPECT_EQ(list(), (QList<AccountProfile>{first, second}));
@@ -82,7 +81,7 @@ TEST_F(AccountIndexTest, UnreadableIndexListsEmptyStaysUntilTheNextWriteReplaces
         EXPECT_TRUE(list().isEmpty()) << content.toStdString();
         EXPECT_EQ(index(), content);
     }
-    waitForTask(store.saveAuthorized(profile("fresh"), "token"));
+    runTask(store.saveAuthorized(profile("fresh"), "token"));
     EXPECT_EQ(list(), QList<AccountProfile>{profile("fresh")});
 }
 
@@ -94,15 +93,15 @@ TEST_F(AccountIndexTest, UnsafeAndNonObjectEntriesAreDroppedAtTheNextWrite)
     EXPECT_EQ(listed[0].uid, "good");
     EXPECT_EQ(listed[1].uid, "ok2");
 
-    waitForTask(store.markUsed("good"));
+    runTask(store.markUsed("good"));
     EXPECT_FALSE(index().contains("evil"));
     EXPECT_EQ(list().size(), 2);
 }
 
 TEST_F(AccountIndexTest, EmptyListIsWrittenAsBrackets)
 {
-    waitForTask(store.saveAuthorized(profile("only"), "token"));
-    waitForTask(store.deleteAccount("only"));
+    runTask(store.saveAuthorized(profile("only"), "token"));
+    runTask(store.deleteAccount("only"));
     EXPECT_EQ(index(), "[]");
 }
 
@@ -110,16 +109,16 @@ TEST_F(AccountIndexTest, SaveCachedCreditsAndMarkUsedTouchOnlyKnownAccountsWithF
 {
     saveIndex(R"([{"uid":"a","nickname":"甲","createdAt":1}])");
     const QByteArray original = index();
-    waitForTask(store.saveCachedCredits("a", std::numeric_limits<double>::quiet_NaN()));
-    waitForTask(store.saveCachedCredits("a", std::numeric_limits<double>::infinity()));
-    waitForTask(store.saveCachedCredits("missing", 5));
-    waitForTask(store.markUsed("missing"));
+    runTask(store.saveCachedCredits("a", std::numeric_limits<double>::quiet_NaN()));
+    runTask(store.saveCachedCredits("a", std::numeric_limits<double>::infinity()));
+    runTask(store.saveCachedCredits("missing", 5));
+    runTask(store.markUsed("missing"));
     EXPECT_EQ(index(), original);
 
-    waitForTask(store.saveCachedCredits("a", 5));
+    runTask(store.saveCachedCredits("a", 5));
     EXPECT_TRUE(index().contains("\"cachedCredits\": 5.0"));
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
-    waitForTask(store.markUsed("a"));
+    runTask(store.markUsed("a"));
     const AccountProfile marked = list().first();
     EXPECT_GE(*marked.lastUsedAt, before);
     EXPECT_EQ(marked.cachedCredits, 5.0);
@@ -130,12 +129,12 @@ TEST_F(AccountIndexTest, UnsafeUidFailsBeforeAnyFileIsTouched)
 {
     for (const QString &uid : {QStringLiteral("../x"), QStringLiteral("a/b"), QString()}) {
         try {
-            waitForTask(store.markUsed(uid));
+            runTask(store.markUsed(uid));
             FAIL() << "accepted " << uid.toStdString();
         } catch (const ArgumentError &error) {
             EXPECT_EQ(error.text(), QStringLiteral("Invalid argument (uid): 账号 uid 包含非法路径字符。: \"%1\"").arg(uid));
         }
-        EXPECT_THROW(waitForTask(store.saveCachedCredits(uid, 1)), ArgumentError);
+        EXPECT_THROW(runTask(store.saveCachedCredits(uid, 1)), ArgumentError);
     }
     EXPECT_FALSE(QFile::exists(home.file("Library")));
 }
@@ -144,11 +143,11 @@ TEST_F(AccountIndexTest, ReplacingAProfileKeepsItsPlaceAndStoredCredits)
 {
     AccountProfile first = profile("a", "one");
     first.cachedCredits = 42.0;
-    waitForTask(store.saveAuthorized(first, "t"));
-    waitForTask(store.saveAuthorized(profile("b"), "t"));
+    runTask(store.saveAuthorized(first, "t"));
+    runTask(store.saveAuthorized(profile("b"), "t"));
     AccountProfile replacement = profile("a", "renamed");
     replacement.lastUsedAt = 3;
-    waitForTask(store.saveAuthorized(replacement, "t2"));
+    runTask(store.saveAuthorized(replacement, "t2"));
 
     const QList<AccountProfile> listed = list();
     ASSERT_EQ(listed.size(), 2);
@@ -159,7 +158,7 @@ TEST_F(AccountIndexTest, ReplacingAProfileKeepsItsPlaceAndStoredCredits)
 
     AccountProfile withCredits = profile("a", "again");
     withCredits.cachedCredits = 1.5;
-    waitForTask(store.saveAuthorized(withCredits, "t3"));
+    runTask(store.saveAuthorized(withCredits, "t3"));
     EXPECT_EQ(list()[0].cachedCredits, 1.5);
 }
 
@@ -174,7 +173,7 @@ TEST_F(AccountIndexTest, OverlappingUpdatesAllEndUpInTheIndex)
         saves.push_back(store.saveAuthorized(account, "token"));
     }
     for (auto &save : saves) {
-        waitForTask(std::move(save));
+        runTask(std::move(save));
     }
 
     std::vector<QCoro::Task<void>> updates;
@@ -183,7 +182,7 @@ TEST_F(AccountIndexTest, OverlappingUpdatesAllEndUpInTheIndex)
         updates.push_back(i % 2 == 0 ? store.saveCachedCredits(uid, i + 0.5) : store.markUsed(uid));
     }
     for (auto &update : updates) {
-        waitForTask(std::move(update));
+        runTask(std::move(update));
     }
 
     const QList<AccountProfile> listed = list();

@@ -1,7 +1,7 @@
 #include "core/errors.h"
 #include "core/utils/atomic_file.h"
 #include "temp_home.h"
-#include "wait_for.h"
+#include "run_task.h"
 
 #include <QDir>
 #include <QFile>

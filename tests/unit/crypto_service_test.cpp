@@ -3,7 +3,7 @@
 #include "data/secure/crypto_service.h"
 #include "data/secure/file_secret_store.h"
 #include "temp_home.h"
-#include "wait_for.h"
+#include "run_task.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-using TestSupport::waitForTask;
 
 namespace {
 
@@ -51,7 +50,7 @@ protected:
     QString cryptoError(CryptoService &service, const QString &stored)
     {
         try {
-            waitForTask(service.decrypt(stored));
+            runTask(service.decrypt(stored));
         } catch (const CryptoError &error) {
             return error.text();
         }
@@ -68,11 +67,11 @@ protected:
 TEST_F(CryptoServiceTest, SealsWithFreshNoncesAndOpens)
 {
     const QString plaintext = QStringLiteral("账号 😀 secret");
-    const QString first = waitForTask(crypto.encrypt(plaintext));
-    const QString second = waitForTask(crypto.encrypt(plaintext));
+    const QString first = runTask(crypto.encrypt(plaintext));
+    const QString second = runTask(crypto.encrypt(plaintext));
     EXPECT_NE(first, second);
-    EXPECT_EQ(waitForTask(crypto.decrypt(first)), plaintext);
-    EXPECT_EQ(waitForTask(crypto.decrypt(second)), plaintext);
+    EXPECT_EQ(runTask(crypto.decrypt(first)), plaintext);
+    EXPECT_EQ(runTask(crypto.decrypt(second)), plaintext);
 
     const Json envelope = envelopeOf(first);
     EXPECT_EQ(JsonX::encodeCompact(envelope).left(27), QByteArray(R"({"v":1,"alg":"AES-GCM-256",)"));
@@ -83,7 +82,7 @@ TEST_F(CryptoServiceTest, SealsWithFreshNoncesAndOpens)
 
 TEST_F(CryptoServiceTest, FirstUseCreatesAnOwnerOnlyKeyThatARestartReuses)
 {
-    const QString stored = waitForTask(crypto.encrypt("x"));
+    const QString stored = runTask(crypto.encrypt("x"));
     EXPECT_EQ(modeOf(secretsDir()), 0700u);
     EXPECT_EQ(modeOf(keyFile()), 0600u);
     const QByteArray keyText = home.read("Library/Application Support/Tavrolin/secrets/dek.secret");
@@ -92,14 +91,14 @@ TEST_F(CryptoServiceTest, FirstUseCreatesAnOwnerOnlyKeyThatARestartReuses)
 
     FileSecretStore restartedStore(secretsDir());
     CryptoService restarted(restartedStore);
-    EXPECT_EQ(waitForTask(restarted.decrypt(stored)), "x");
+    EXPECT_EQ(runTask(restarted.decrypt(stored)), "x");
 }
 
 TEST_F(CryptoServiceTest, OpensAnEnvelopeSealedByAnIndependentImplementation)
 {
     home.write("Library/Application Support/Tavrolin/secrets/dek.secret", fixture("independent_envelope.key"));
     const QString stored = QString::fromLatin1(fixture("independent_envelope.stored"));
-    EXPECT_EQ(waitForTask(crypto.decrypt(stored)), QString::fromUtf8(fixture("independent_envelope.plaintext")));
+    EXPECT_EQ(runTask(crypto.decrypt(stored)), QString::fromUtf8(fixture("independent_envelope.plaintext")));
     EXPECT_EQ(cryptoError(crypto, withFlippedBit(stored, "c")),
               "CryptoException: 密文校验失败：数据被篡改或 DEK 不匹配。");
     EXPECT_EQ(cryptoError(crypto, withFlippedBit(stored, "m")),
@@ -108,21 +107,21 @@ TEST_F(CryptoServiceTest, OpensAnEnvelopeSealedByAnIndependentImplementation)
 
 TEST_F(CryptoServiceTest, OpeningIsLenientAboutWhitespaceAndPadding)
 {
-    const QString stored = waitForTask(crypto.encrypt("padded"));
+    const QString stored = runTask(crypto.encrypt("padded"));
     QString unpadded = stored;
     while (unpadded.endsWith(u'=')) {
         unpadded.chop(1);
     }
-    EXPECT_EQ(waitForTask(crypto.decrypt("  \n" + unpadded + "\n ")), "padded");
+    EXPECT_EQ(runTask(crypto.decrypt("  \n" + unpadded + "\n ")), "padded");
 
     Json withoutAlg = envelopeOf(stored);
     withoutAlg.erase("alg");
-    EXPECT_EQ(waitForTask(crypto.decrypt(envelopeText(withoutAlg))), "padded");
+    EXPECT_EQ(runTask(crypto.decrypt(envelopeText(withoutAlg))), "padded");
 }
 
 TEST_F(CryptoServiceTest, EachEnvelopeFaultHasItsMessage)
 {
-    const Json good = envelopeOf(waitForTask(crypto.encrypt("x")));
+    const Json good = envelopeOf(runTask(crypto.encrypt("x")));
     const auto variant = [&good](const char *member, const Json &value) {
         Json changed = good;
         changed[member] = value;
@@ -146,36 +145,36 @@ TEST_F(CryptoServiceTest, EachEnvelopeFaultHasItsMessage)
 
 TEST_F(CryptoServiceTest, AnotherKeyCannotOpen)
 {
-    const QString stored = waitForTask(crypto.encrypt("x"));
+    const QString stored = runTask(crypto.encrypt("x"));
     TempHome otherHome;
     FileSecretStore otherStore(otherHome.vaultDir() + "/secrets");
     CryptoService other(otherStore);
-    waitForTask(other.encrypt("y"));
+    runTask(other.encrypt("y"));
     EXPECT_EQ(cryptoError(other, stored), "CryptoException: 密文校验失败：数据被篡改或 DEK 不匹配。");
 }
 
 TEST_F(CryptoServiceTest, KeyOfTheWrongLengthIsReplacedAndResetForgetsTheKey)
 {
     home.write("Library/Application Support/Tavrolin/secrets/dek.secret", QByteArray(16, 'k').toBase64());
-    const QString stored = waitForTask(crypto.encrypt("x"));
+    const QString stored = runTask(crypto.encrypt("x"));
     EXPECT_EQ(QByteArray::fromBase64(home.read("Library/Application Support/Tavrolin/secrets/dek.secret")).size(), 32);
 
-    waitForTask(crypto.resetDek());
+    runTask(crypto.resetDek());
     EXPECT_FALSE(QFile::exists(keyFile()));
-    waitForTask(crypto.encrypt("y"));
+    runTask(crypto.encrypt("y"));
     EXPECT_EQ(cryptoError(crypto, stored), "CryptoException: 密文校验失败：数据被篡改或 DEK 不匹配。");
 }
 
 TEST_F(CryptoServiceTest, CorruptKeyFileFailsAndAShortGeneratedKeyIsRefused)
 {
     home.write("Library/Application Support/Tavrolin/secrets/dek.secret", "***not base64***");
-    EXPECT_THROW(waitForTask(crypto.encrypt("x")), FormatError);
+    EXPECT_THROW(runTask(crypto.encrypt("x")), FormatError);
 
     TempHome fresh;
     FileSecretStore freshStore(fresh.vaultDir() + "/secrets");
     CryptoService shortKeys(freshStore, [] { return QByteArray(31, 'k'); });
     try {
-        waitForTask(shortKeys.encrypt("x"));
+        runTask(shortKeys.encrypt("x"));
         FAIL() << "a short key was accepted";
     } catch (const CryptoError &error) {
         EXPECT_EQ(error.text(), "CryptoException: 生成的 DEK 长度必须为 32 字节。");
@@ -213,7 +212,7 @@ TEST_F(CryptoServiceTest, ConcurrentFirstDecryptionsCreateExactlyOneKey)
     // Sealed under a key this vault has never had.
     TempHome elsewhere;
     FileSecretStore elsewhereStore(elsewhere.vaultDir() + "/secrets");
-    const QString foreign = waitForTask(CryptoService(elsewhereStore).encrypt("foreign"));
+    const QString foreign = runTask(CryptoService(elsewhereStore).encrypt("foreign"));
 
     SlowSecretStore slowStore(store);
     int generated = 0;
@@ -226,13 +225,13 @@ TEST_F(CryptoServiceTest, ConcurrentFirstDecryptionsCreateExactlyOneKey)
         decryptions.push_back(service.decrypt(foreign));
     }
     for (auto &decryption : decryptions) {
-        EXPECT_THROW(waitForTask(std::move(decryption)), CryptoError);
+        EXPECT_THROW(runTask(std::move(decryption)), CryptoError);
     }
     EXPECT_EQ(generated, 1);
     EXPECT_EQ(slowStore.reads, 1);
     EXPECT_EQ(slowStore.writes, 1);
     EXPECT_EQ(QDir(secretsDir()).entryList(QDir::Files), QStringList{"dek.secret"});
-    EXPECT_EQ(waitForTask(service.decrypt(waitForTask(service.encrypt("after")))), "after");
+    EXPECT_EQ(runTask(service.decrypt(runTask(service.encrypt("after")))), "after");
 }
 
 TEST(FileSecretStoreTest, RefusesInvalidNamesAndDeletesQuietly)
@@ -241,15 +240,15 @@ TEST(FileSecretStoreTest, RefusesInvalidNamesAndDeletesQuietly)
     FileSecretStore store(home.file("secrets"));
     for (const QString &bad : {QStringLiteral("has space"), QString(65, u'a'), QString(), QStringLiteral("a/b")}) {
         try {
-            waitForTask(store.write(bad, "v"));
+            runTask(store.write(bad, "v"));
             FAIL() << bad.toStdString();
         } catch (const ArgumentError &error) {
             EXPECT_EQ(error.text(), QStringLiteral("Invalid argument (key): secret key is invalid: \"%1\"").arg(bad));
         }
     }
-    EXPECT_EQ(waitForTask(store.read("missing")), std::nullopt);
-    EXPECT_NO_THROW(waitForTask(store.remove("missing")));
-    waitForTask(store.write("name_1.x-y", " value\n"));
-    EXPECT_EQ(waitForTask(store.read("name_1.x-y")), QStringLiteral(" value\n"));
+    EXPECT_EQ(runTask(store.read("missing")), std::nullopt);
+    EXPECT_NO_THROW(runTask(store.remove("missing")));
+    runTask(store.write("name_1.x-y", " value\n"));
+    EXPECT_EQ(runTask(store.read("name_1.x-y")), QStringLiteral(" value\n"));
     EXPECT_FALSE(QFile::exists(home.file("secrets/name_1.x-y.secret.part")));
 }

@@ -1,6 +1,6 @@
 #include "data/workbuddy/identity_resolver.h"
 #include "temp_home.h"
-#include "wait_for.h"
+#include "run_task.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,6 @@
 
 #include <sys/time.h>
 
-using TestSupport::waitForTask;
 
 namespace {
 
@@ -40,7 +39,7 @@ protected:
         touch(path, seconds);
         return path;
     }
-    std::optional<QString> current() { return waitForTask(resolver.currentUid()); }
+    std::optional<QString> current() { return runTask(resolver.currentUid()); }
 
     TempHome home;
     WorkBuddyPaths paths{home.file(".workbuddy")};
@@ -81,7 +80,7 @@ TEST_F(IdentityResolverTest, NewestPartitionDirectoryCounts)
     touch(root("app/session/Partitions/wb-webview-" + uuidC + "-link"), 1000000400);
 
     EXPECT_EQ(current(), uuidB);
-    const auto partitions = waitForTask(resolver.fromPartitions());
+    const auto partitions = runTask(resolver.fromPartitions());
     ASSERT_EQ(partitions.size(), 2);
     EXPECT_EQ(partitions[1].uid, uuidA);
 }

@@ -1,3 +1,4 @@
+#include "run_task.h"
 #include "services/workbuddy_usage_service.h"
 #include "support/temp_home.h"
 #include "support/usage_fixture.h"
@@ -54,7 +55,7 @@ protected:
         return home.write(QStringLiteral(".workbuddy/projects/") + relative, lines.join('\n') + '\n');
     }
 
-    UsageStatistics read(const QString &who = uid) { return QCoro::waitFor(service.read(who)); }
+    UsageStatistics read(const QString &who = uid) { return runTask(service.read(who)); }
 
     TempHome home;
     ScopedTimeZone zone;

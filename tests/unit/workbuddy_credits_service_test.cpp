@@ -1,5 +1,5 @@
 #include "services/workbuddy_credits_service.h"
-#include "support/run_task.h"
+#include "run_task.h"
 #include "support/web_stand_in.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "core/errors.h"
 #include "services/workbuddy_oauth_service.h"
-#include "support/run_task.h"
+#include "run_task.h"
 #include "support/web_stand_in.h"
 
 #include <QFile>
