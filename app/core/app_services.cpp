@@ -60,7 +60,12 @@ QCoro::Task<AccountSwitcherData> AppServices::data(std::optional<QString> curren
 {
     AccountSwitcherData result;
     result.accounts = co_await m_store.list();
-    result.currentUid = currentUid ? currentUid : co_await m_identityResolver.currentUid();
+    // GCC 12 destroys the result of a co_await inside ?: twice; keep it in an if.
+    if (currentUid) {
+        result.currentUid = std::move(currentUid);
+    } else {
+        result.currentUid = co_await m_identityResolver.currentUid();
+    }
 
     for (const AccountProfile &account : std::as_const(result.accounts)) {
         const auto fresh = m_freshCredits.constFind(account.uid);
