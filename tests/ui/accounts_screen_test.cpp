@@ -300,6 +300,19 @@ TEST_F(AccountsScreenTest, DeleteAsksFirstThenRemovesTheSavedAccount)
     EXPECT_EQ(success->property("text").toString(), "已删除 Bob");
 }
 
+TEST_F(AccountsScreenTest, ACreditsRefreshReplacesTheShownFigures)
+{
+    seed({{current, "Ann", QString("personal"), QString("pro"), 10}}, current);
+    start();
+    ASSERT_EQ(textOf(waitFor("account-credits-" + current)), "10");
+    AppServices other(home.paths());
+    waitForTask(other.store().saveCachedCredits(current, 77.5));
+    model()->refreshCredits();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textOf(find("account-credits-" + current)) == "78"; }, patience));
+    EXPECT_EQ(find("success-banner"), nullptr);
+    EXPECT_FALSE(model()->busy());
+}
+
 TEST_F(AccountsScreenTest, VersionLabelShowsTheBuildAfterTheThirdTap)
 {
     start();

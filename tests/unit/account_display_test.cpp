@@ -1,5 +1,6 @@
 #include "ui/account_display.h"
 #include "ui/app_theme.h"
+#include "ui/app_version_model.h"
 
 #include <gtest/gtest.h>
 
@@ -184,4 +185,24 @@ TEST(AppThemeTest, LightAndDarkRoles)
     EXPECT_EQ(dark.outline, QColor(0x353B44));
     EXPECT_TRUE(isDarkWindowColor(QColor(0x1E1E1E)));
     EXPECT_FALSE(isDarkWindowColor(QColor(0xEFEFEF)));
+}
+
+TEST(AppVersionTest, BothTextsAreNeededForTheLabel)
+{
+    using Map = QVariantMap;
+    const auto parsed = AppVersion::fromReply(Map{{"version", " 1.2.3 "}, {"build", "45"}});
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->version, "1.2.3");
+    EXPECT_EQ(parsed->build, "45");
+    const QList<QVariant> hidden = {
+        Map{{"version", "1.2.3"}},
+        Map{{"version", "1.2.3"}, {"build", "  "}},
+        Map{{"version", "1.2.3"}, {"build", 45}},
+        Map{},
+        QVariant(QStringLiteral("1.2.3")),
+        QVariant(),
+    };
+    for (const QVariant &reply : hidden) {
+        EXPECT_FALSE(AppVersion::fromReply(reply)) << reply.toString().toStdString();
+    }
 }
