@@ -216,6 +216,12 @@ TEST_F(AccountsScreenTest, CardsShowNamesChipsCreditsPalettesAndTheCurrentAccoun
     EXPECT_EQ(find("delete-account-demo-b")->property("toolTipText").toString(), "删除账号");
     EXPECT_EQ(find("account-card-" + current)->property("borderWidth").toReal(), 2);
     EXPECT_EQ(find("account-card-demo-b")->property("borderWidth").toReal(), 1);
+
+    // Below 620 of height the grid tightens: lower cards.
+    QQuickItem *tilt = find("account-tilt-demo-b")->parentItem();
+    EXPECT_EQ(tilt->height(), 178);
+    window->resize(980, 580);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tilt->height() == 158; }, patience));
 }
 
 TEST_F(AccountsScreenTest, AFailedSwitchDisablesControlsWhileBusyThenShowsTheErrorAndKeepsTheData)
