@@ -38,7 +38,9 @@ fi
 
 app=("$build_dir/host/tavrolin")
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z $screenshot ]]; then
-  screenshot=$PWD/$build_dir/tavrolin-screenshot$( ((dark)) && echo -dark).png
+  suffix=""
+  if ((dark)); then suffix=-dark; fi
+  screenshot=$PWD/$build_dir/tavrolin-screenshot$suffix.png
 fi
 if [[ -n $screenshot ]]; then
   export TAVROLIN_SCREENSHOT=$screenshot
