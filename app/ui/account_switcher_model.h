@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/account_switcher_data.h"
+#include "ui/app_startup.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
+#include <QTimer>
+#include <QVariantList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class AppServices;
+
+// State of the accounts screen: the data it shows, the selected section, the one user
+// operation that may run at a time with its banners, and the periodic credits refresh.
+class AccountSwitcherModel : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(AppStartup *startup READ startup WRITE setStartup NOTIFY startupChanged)
+    Q_PROPERTY(bool hasData READ hasData NOTIFY dataChanged)
+    Q_PROPERTY(QVariantList accounts READ accounts NOTIFY dataChanged)
+    Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString busyUid READ busyUid NOTIFY busyChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY bannersChanged)
+    Q_PROPERTY(QString successText READ successText NOTIFY bannersChanged)
+
+public:
+    static constexpr int refreshIntervalMs = 5000;
+
+    explicit AccountSwitcherModel(QObject *parent = nullptr);
+    ~AccountSwitcherModel() override;
+
+    [[nodiscard]] AppStartup *startup() const { return m_startup; }
+    void setStartup(AppStartup *startup);
+    [[nodiscard]] bool hasData() const { return m_data.has_value(); }
+    [[nodiscard]] QVariantList accounts() const { return m_accounts; }
+    [[nodiscard]] QString section() const { return m_section; }
+    void setSection(const QString &section);
+    [[nodiscard]] bool busy() const { return m_busy; }
+    [[nodiscard]] QString busyUid() const { return m_busyUid.value_or(QString()); }
+    [[nodiscard]] QString errorText() const { return m_errorText.value_or(QString()); }
+    [[nodiscard]] QString successText() const { return m_successText.value_or(QString()); }
+
+    // User actions; each is ignored while another runs.
+    Q_INVOKABLE void addAccount();
+    Q_INVOKABLE void switchTo(const QString &uid);
+    Q_INVOKABLE void deleteAccount(const QString &uid);
+    Q_INVOKABLE void clearError();
+    Q_INVOKABLE void clearSuccess();
+    // One credits refresh, independent of the user's operation.
+    Q_INVOKABLE void refreshCredits();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void startupChanged();
+    void dataChanged();
+    void sectionChanged();
+    void busyChanged();
+    void bannersChanged();
+
+private:
+    enum class Action { load, add, switchAccount, remove };
+
+    void start();
+    [[nodiscard]] std::optional<AccountProfile> profileOf(const QString &uid) const;
+    void setData(AccountSwitcherData data);
+    QCoro::Task<void> run(std::shared_ptr<AppServices> services, Action action, std::optional<AccountProfile> profile,
+                          std::optional<QString> successText, std::optional<QString> busyUid);
+    QCoro::Task<void> refresh(std::shared_ptr<AppServices> services);
+
+    QPointer<AppStartup> m_startup;
+    bool m_complete = false;
+    bool m_started = false;
+    std::optional<AccountSwitcherData> m_data;
+    QVariantList m_accounts;
+    QString m_section = QStringLiteral("accounts");
+    bool m_busy = false;
+    std::optional<QString> m_busyUid;
+    std::optional<QString> m_errorText;
+    std::optional<QString> m_successText;
+    QTimer m_refreshTimer;
+};

@@ -1,0 +1,80 @@
+#include "ui/app_startup.h"
+
+#include "core/errors.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+AppStartup::AppStartup(QObject *parent) : QObject(parent)
+{
+    build();
+}
+
+QCoro::Task<void> AppStartup::build()
+{
+    const QPointer<AppStartup> self(this);
+    try {
+        std::unique_ptr<AppServices> services = co_await AppServices::create();
+        if (self) {
+            self->m_services = std::move(services);
+            self->m_status = Status::Ready;
+        }
+    } catch (const std::exception &error) {
+        if (self) {
+            self->m_errorText = ::errorText(error);
+            self->m_status = Status::Failed;
+        }
+    }
+    if (self) {
+        Q_EMIT self->statusChanged();
+    }
+}
+
+namespace {
+
+void applyWindowOptions(QWindow &window)
+{
+    window.setFlags((window.flags() & ~Qt::FramelessWindowHint) | Qt::Window | Qt::WindowTitleHint |
+                    Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    if (window.windowStates() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized)) {
+        window.setWindowStates(Qt::WindowNoState);
+    }
+    window.resize(980, 660);
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen != nullptr) {
+        QRect frame(QPoint(), window.size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window.setScreen(screen);
+        window.setPosition(frame.topLeft());
+    }
+    window.setMinimumSize(QSize(880, 560));
+    window.setTitle(QString());
+}
+
+void showWindow(QWindow &window)
+{
+    window.setTitle(QString());
+    window.show();
+    window.raise();
+    window.requestActivate();
+}
+
+} // namespace
+
+void WindowStartup::prepare(QWindow *window)
+{
+    const QPointer<QWindow> target(window);
+    QTimer::singleShot(0, this, [target] {
+        if (target) {
+            applyWindowOptions(*target);
+            showWindow(*target);
+        }
+    });
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/app_services.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QWindow>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+// The root's one-time construction of the services: building, then failed or ready for good.
+class AppStartup : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
+
+public:
+    enum Status { Building, Failed, Ready };
+    Q_ENUM(Status)
+
+    // Starts building at once; it is never retried.
+    explicit AppStartup(QObject *parent = nullptr);
+
+    [[nodiscard]] Status status() const { return m_status; }
+    [[nodiscard]] QString errorText() const { return m_errorText; }
+    // The facade once ready; shared so that operations in flight keep it alive.
+    [[nodiscard]] std::shared_ptr<AppServices> services() const { return m_services; }
+
+Q_SIGNALS:
+    void statusChanged();
+
+private:
+    QCoro::Task<void> build();
+
+    Status m_status = Status::Building;
+    QString m_errorText;
+    std::shared_ptr<AppServices> m_services;
+};
+
+// Prepares and shows the main window once the host has set it up.
+class WindowStartup : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // Applies the window options on the next turn of the event loop, then shows the window.
+    Q_INVOKABLE void prepare(QWindow *window);
+};

@@ -1,0 +1,149 @@
+#include "ui/app_theme.h"
+
+#include "ui/reduce_motion.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPointer>
+
+namespace {
+
+AppTheme buildTheme(bool dark)
+{
+    AppTheme theme;
+    theme.dark = dark;
+    theme.primary = QColor(0x246BFD);
+    theme.secondary = QColor(0x079984);
+    theme.tertiary = QColor(0x7A5AF8);
+    theme.error = dark ? QColor(0xFF6961) : QColor(0xD92D20);
+    theme.surface = dark ? QColor(0x20242A) : QColor(Qt::white);
+    theme.onSurface = dark ? QColor(0xF2F4F7) : QColor(0x20242A);
+    theme.outline = dark ? QColor(0x353B44) : QColor(0xDCE3EB);
+    theme.windowBackground = dark ? QColor(0x15191E) : QColor(0xF3F6FA);
+    theme.secondaryText = dark ? QColor(0xA9B1BC) : QColor(0x6C7480);
+    theme.disabled = theme.onSurface;
+    theme.disabled.setAlphaF(0.38f);
+    theme.progress = QColor(0x246BFD);
+    theme.cardShadow = QColor(0x19, 0x32, 0x4D, 0x1A);
+    theme.contentGradientStart = dark ? QColor(0x15191E) : QColor(0xF8FAFD);
+    theme.contentGradientEnd = dark ? QColor(0x1B2028) : QColor(0xF1F5FA);
+    return theme;
+}
+
+QColor mix(const QColor &from, const QColor &to, double t)
+{
+    const auto channel = [t](float a, float b) { return a + (b - a) * static_cast<float>(t); };
+    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                            channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
+}
+
+bool systemIsDark()
+{
+    return isDarkWindowColor(QGuiApplication::palette().color(QPalette::Window));
+}
+
+} // namespace
+
+AppTheme buildLightTheme()
+{
+    return buildTheme(false);
+}
+
+AppTheme buildDarkTheme()
+{
+    return buildTheme(true);
+}
+
+QStringList themeFontFamilies()
+{
+    return {QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), QStringLiteral(".AppleSystemUIFont"),
+            QStringLiteral("PingFang SC"), QStringLiteral("Microsoft YaHei")};
+}
+
+bool isDarkWindowColor(const QColor &window)
+{
+    return window.lightnessF() < 0.5f;
+}
+
+ThemeController::ThemeController(QObject *parent)
+    : QObject(parent),
+      m_from(systemIsDark() ? buildDarkTheme() : buildLightTheme()),
+      m_target(m_from)
+{
+    m_change.setDuration(200);
+    m_change.setStartValue(0.0);
+    m_change.setEndValue(1.0);
+    connect(&m_change, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toDouble();
+        Q_EMIT colorsChanged();
+    });
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        app->installEventFilter(this);
+    }
+    querySystemMotion();
+}
+
+void ThemeController::setReduceMotion(bool on)
+{
+    m_reduceMotionSet = true;
+    if (m_reduceMotion != on) {
+        m_reduceMotion = on;
+        Q_EMIT reduceMotionChanged();
+    }
+}
+
+QString ThemeController::fontFamily() const
+{
+    return themeFontFamilies().constFirst();
+}
+
+bool ThemeController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()) {
+        followSystem();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QColor ThemeController::blend(QColor AppTheme::*role) const
+{
+    return m_progress >= 1.0 ? m_target.*role : mix(m_from.*role, m_target.*role, m_progress);
+}
+
+void ThemeController::followSystem()
+{
+    const bool dark = systemIsDark();
+    if (dark == m_target.dark) {
+        return;
+    }
+    // Blend from what is on screen now, so a change during a change stays smooth.
+    AppTheme shown = m_target;
+    for (QColor AppTheme::*role :
+         {&AppTheme::primary, &AppTheme::secondary, &AppTheme::tertiary, &AppTheme::error, &AppTheme::surface,
+          &AppTheme::onSurface, &AppTheme::outline, &AppTheme::windowBackground, &AppTheme::secondaryText,
+          &AppTheme::disabled, &AppTheme::progress, &AppTheme::cardShadow, &AppTheme::contentGradientStart,
+          &AppTheme::contentGradientEnd}) {
+        shown.*role = blend(role);
+    }
+    m_from = shown;
+    m_target = dark ? buildDarkTheme() : buildLightTheme();
+    m_progress = 0.0;
+    m_change.stop();
+    m_change.start();
+    Q_EMIT darkChanged();
+    Q_EMIT colorsChanged();
+}
+
+QCoro::Task<void> ThemeController::querySystemMotion()
+{
+    const QPointer<ThemeController> self(this);
+    const bool reduce = co_await systemReducesMotion();
+    // A value set by the owner meanwhile wins over the system's.
+    if (self && !self->m_reduceMotionSet && reduce != self->m_reduceMotion) {
+        self->m_reduceMotion = reduce;
+        Q_EMIT self->reduceMotionChanged();
+    }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tavrolin
+
+// The saved-account cards in index order, then the add card; equal cells that wrap.
+Flickable {
+    id: grid
+    objectName: "account-grid"
+    required property AccountSwitcherModel model
+    property bool compact: false
+    signal deleteRequested(string uid, string displayName)
+
+    readonly property int columns: DisplayRules.gridColumns(width)
+    readonly property real spacing: compact ? 14 : 16
+    readonly property real cardWidth: DisplayRules.cardWidth(width, columns, spacing)
+    readonly property real cardHeight: compact ? 158 : 178
+
+    clip: true
+    contentWidth: width
+    contentHeight: flow.height + 16
+    boundsBehavior: Flickable.StopAtBounds
+    // Off while everything fits, so that it never covers the cards' edges for nothing.
+    ScrollBar.vertical: ScrollBar {
+        policy: grid.contentHeight > grid.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+    }
+
+    Flow {
+        id: flow
+        x: 8
+        y: 8
+        width: grid.width - 16
+        spacing: grid.spacing
+
+        // Indexed by position so that new data updates the cards in place.
+        Repeater {
+            model: grid.model.accounts.length
+            delegate: SavedAccountCard {
+                required property int index
+                width: grid.cardWidth
+                height: grid.cardHeight
+                compact: grid.compact
+                account: grid.model.accounts[index] || ({})
+                busy: grid.model.busy
+                busyUid: grid.model.busyUid
+                onSwitchRequested: uid => grid.model.switchTo(uid)
+                onDeleteRequested: (uid, name) => grid.deleteRequested(uid, name)
+            }
+        }
+        AddAccountCard {
+            width: grid.cardWidth
+            height: grid.cardHeight
+            busy: grid.model.busy
+            onAddRequested: grid.model.addAccount()
+        }
+    }
+}

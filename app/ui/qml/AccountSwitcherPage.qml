@@ -1,0 +1,178 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tavrolin
+
+// The working screen: sidebar, section header, banners and the section's body.
+Item {
+    id: page
+    objectName: "account-switcher-page"
+    required property AppStartup startup
+    property alias model: switcher
+
+    AccountSwitcherModel {
+        id: switcher
+        startup: page.startup
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Sidebar {
+            model: switcher
+            Layout.preferredWidth: DisplayRules.sidebarWidth(page.width)
+            Layout.fillHeight: true
+        }
+        Rectangle {
+            Layout.preferredWidth: 1
+            Layout.fillHeight: true
+            color: Qt.rgba(0, 0, 0, 0.08)
+        }
+
+        Item {
+            id: content
+            objectName: "content-area"
+            readonly property bool compact: height < 620
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            GradientBox {
+                anchors.fill: parent
+                direction: GradientBox.Diagonal
+                colors: [Theme.contentGradientStart, Theme.contentGradientEnd]
+            }
+
+            Item {
+                id: busyBar
+                objectName: "busy-bar"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: 2
+                clip: true
+                visible: switcher.busy
+                z: 2
+                Rectangle {
+                    id: runner
+                    width: parent.width * 0.3
+                    height: parent.height
+                    color: Theme.progress
+                    NumberAnimation on x {
+                        running: busyBar.visible
+                        loops: Animation.Infinite
+                        from: -runner.width
+                        to: busyBar.width
+                        duration: 1200
+                    }
+                }
+            }
+
+            ColumnLayout {
+                id: column
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.topMargin: content.compact ? 18 : 28
+                width: Math.min(1240, content.width - 48)
+                spacing: content.compact ? 10 : 16
+
+                PageHeader {
+                    section: switcher.section
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 8
+                    Layout.rightMargin: 8
+                    Layout.bottomMargin: content.compact ? 2 : 8
+                }
+                MessageBanner {
+                    objectName: "error-banner"
+                    visible: switcher.errorText !== ""
+                    error: true
+                    text: switcher.errorText
+                    onClosed: switcher.clearError()
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 8
+                    Layout.rightMargin: 8
+                }
+                MessageBanner {
+                    objectName: "success-banner"
+                    visible: switcher.successText !== ""
+                    error: false
+                    text: switcher.successText
+                    onClosed: switcher.clearSuccess()
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 8
+                    Layout.rightMargin: 8
+                }
+
+                Loader {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    sourceComponent: !switcher.hasData ? loadingBody
+                                   : switcher.section === "statistics" ? statisticsBody
+                                   : switcher.accounts.length === 0 ? emptyBody : accountsBody
+                }
+            }
+        }
+    }
+
+    Component {
+        id: loadingBody
+        Item {
+            objectName: "data-progress"
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: true
+                palette.dark: Theme.progress
+            }
+        }
+    }
+
+    Component {
+        id: statisticsBody
+        // The statistics view fills this body.
+        Item {
+            objectName: "statistics-body"
+        }
+    }
+
+    Component {
+        id: emptyBody
+        EmptyAccounts {
+            busy: switcher.busy
+            onAddRequested: switcher.addAccount()
+        }
+    }
+
+    Component {
+        id: accountsBody
+        ColumnLayout {
+            spacing: content.compact ? 4 : 8
+            Text {
+                text: "已保存账号"
+                color: Theme.onSurface
+                font.family: Theme.fontFamily
+                font.pixelSize: 16
+                font.weight: 600
+                Layout.leftMargin: 8
+            }
+            AccountGrid {
+                model: switcher
+                compact: content.compact
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                onDeleteRequested: (uid, name) => {
+                    deleteDialog.uid = uid
+                    deleteDialog.displayName = name
+                    deleteDialog.open()
+                }
+            }
+        }
+    }
+
+    DeleteAccountDialog {
+        id: deleteDialog
+        parent: page
+        onConfirmed: uid => switcher.deleteAccount(uid)
+    }
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tavrolin
+
+// The last cell of the grid: starts the browser authorization of a new account.
+PressTilt {
+    id: root
+    required property bool busy
+    signal addRequested()
+
+    tiltKey: "add-account-tilt"
+    tiltEnabled: !busy
+
+    AbstractButton {
+        id: button
+        objectName: "add-account-card"
+        anchors.fill: parent
+        enabled: !root.busy
+        text: "添加账号"
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        onClicked: root.addRequested()
+
+        background: GradientBox {
+            radius: 8
+            direction: GradientBox.Diagonal
+            colors: ["#FFFFFF", "#EAF3FF", "#E8FAF5"]
+            stops: [0, 0.56, 1]
+            borderWidth: 1
+            borderColor: button.enabled ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.46)
+                                        : Qt.rgba(Theme.disabled.r, Theme.disabled.g, Theme.disabled.b, 0.22)
+        }
+        contentItem: Item {
+            ColumnLayout {
+                anchors.centerIn: parent
+                spacing: 10
+                Item {
+                    Layout.preferredWidth: 38
+                    Layout.preferredHeight: 38
+                    Layout.alignment: Qt.AlignHCenter
+                    GradientBox {
+                        anchors.fill: parent
+                        radius: 19
+                        colors: button.enabled ? ["#08BFA5", "#397CF4"]
+                                               : [Qt.rgba(Theme.disabled.r, Theme.disabled.g, Theme.disabled.b, 0.12)]
+                    }
+                    AppIcon {
+                        anchors.centerIn: parent
+                        width: 20
+                        height: 20
+                        name: "plus"
+                        color: button.enabled ? "white" : Theme.disabled
+                    }
+                }
+                Text {
+                    text: "添加账号"
+                    color: button.enabled ? "#245EAD" : Theme.disabled
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    font.bold: true
+                    Layout.alignment: Qt.AlignHCenter
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import Tavrolin
+
+// "v" + version once the host has reported it; the third tap adds the build.
+Item {
+    id: label
+    objectName: "sidebar-app-version"
+    implicitWidth: version.known ? versionText.implicitWidth : 0
+    implicitHeight: version.known ? versionText.implicitHeight : 0
+    property alias model: version
+
+    Accessible.role: Accessible.Button
+    Accessible.name: version.accessibleName
+
+    AppVersionModel {
+        id: version
+    }
+
+    Text {
+        id: versionText
+        visible: version.known
+        text: version.text
+        color: "#7D8795"
+        font.family: Theme.fontFamily
+        font.pixelSize: 11
+        font.weight: Font.Medium
+        maximumLineCount: 1
+    }
+
+    HoverHandler {
+        enabled: version.known
+        cursorShape: Qt.PointingHandCursor
+    }
+    TapHandler {
+        enabled: version.known
+        onTapped: version.tap()
+    }
+
+    Component.onCompleted: version.load()
+}

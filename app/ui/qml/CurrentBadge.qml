@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tavrolin
+
+// Marks the account WorkBuddy is signed in with.
+Rectangle {
+    objectName: "current-account-indicator"
+    implicitWidth: 30
+    implicitHeight: 30
+    radius: 15
+    color: Qt.rgba(0x17 / 255, 0x20 / 255, 0x33 / 255, 0.9)
+    Accessible.role: Accessible.StaticText
+    Accessible.name: "当前账号"
+    readonly property string toolTipText: "当前账号"
+
+    AppIcon {
+        anchors.centerIn: parent
+        width: 17
+        height: 17
+        name: "check"
+        color: "white"
+    }
+    HoverHandler {
+        id: hover
+    }
+    ToolTip.visible: hover.hovered
+    ToolTip.text: toolTipText
+    ToolTip.delay: 400
+}

@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tavrolin
+
+// Shown in place of the grid when no account is saved.
+Item {
+    id: root
+    objectName: "empty-accounts"
+    required property bool busy
+    signal addRequested()
+
+    ColumnLayout {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: Math.max(0, (root.height - implicitHeight) / 2)
+        width: Math.min(360, root.width)
+        spacing: 12
+
+        AccountEmptyIllustration {
+            Layout.preferredWidth: 104
+            Layout.preferredHeight: 83.2
+            Layout.alignment: Qt.AlignHCenter
+            surface: Theme.surface
+            outlineVariant: Theme.outline
+            secondaryText: Theme.secondaryText
+            accent: Theme.primary
+        }
+        Text {
+            text: "还没有保存任何账号"
+            color: Theme.onSurface
+            font.family: Theme.fontFamily
+            font.pixelSize: 16
+            font.weight: 600
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Text {
+            text: "打开 WorkBuddy 登录后，点这里把当前登录态存到 Tavrolin，之后就能一键来回切换。"
+            color: Theme.secondaryText
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            Layout.fillWidth: true
+        }
+        Button {
+            id: add
+            objectName: "empty-add-account"
+            text: "添加账号"
+            enabled: !root.busy
+            implicitHeight: 36
+            Layout.fillWidth: true
+            Accessible.name: text
+            onClicked: root.addRequested()
+            background: Rectangle {
+                radius: 6
+                color: add.enabled ? Theme.primary : Qt.rgba(Theme.disabled.r, Theme.disabled.g, Theme.disabled.b, 0.12)
+            }
+            contentItem: Item {
+                implicitHeight: 20
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 6
+                    AppIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 17
+                        height: 17
+                        name: "plus"
+                        color: add.enabled ? "white" : Theme.disabled
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: add.text
+                        color: add.enabled ? "white" : Theme.disabled
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: 600
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tavrolin
+
+// A 34 × 34 icon button whose tooltip also shows while it is disabled.
+Item {
+    id: control
+    property string iconName
+    property color iconColor: Theme.onSurface
+    property string toolTipText
+    property real iconSize: 18
+    signal clicked()
+
+    implicitWidth: 34
+    implicitHeight: 34
+    Accessible.role: Accessible.Button
+    Accessible.name: toolTipText
+
+    AbstractButton {
+        id: button
+        anchors.fill: parent
+        enabled: control.enabled
+        focusPolicy: Qt.NoFocus
+        onClicked: control.clicked()
+        background: Rectangle {
+            radius: 17
+            color: button.hovered ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
+        }
+        contentItem: Item {
+            AppIcon {
+                anchors.centerIn: parent
+                width: control.iconSize
+                height: control.iconSize
+                name: control.iconName
+                color: control.enabled ? control.iconColor : Theme.disabled
+            }
+        }
+    }
+
+    HoverHandler {
+        id: hover
+    }
+    ToolTip.visible: hover.hovered && toolTipText !== ""
+    ToolTip.text: toolTipText
+    ToolTip.delay: 400
+}

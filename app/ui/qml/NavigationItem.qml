@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects
+import Tavrolin
+
+// One sidebar entry; usable at any time, also while an operation runs.
+AbstractButton {
+    id: item
+    property string iconName
+    property bool selected: false
+
+    implicitHeight: 44
+    checkable: false
+    checked: selected
+    hoverEnabled: true
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.checkable: true
+    Accessible.checked: selected
+
+    background: Item {
+        DropShadow {
+            anchors.fill: selectedBackground
+            source: selectedBackground
+            visible: item.selected
+            verticalOffset: 3
+            radius: 10
+            samples: 21
+            color: "#402F6FED"
+            transparentBorder: true
+        }
+        GradientBox {
+            id: selectedBackground
+            anchors.fill: parent
+            visible: item.selected
+            direction: GradientBox.Horizontal
+            radius: 8
+            colors: ["#0A9E8D", "#2F6FED"]
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            visible: !item.selected && item.hovered
+            color: Qt.rgba(1, 1, 1, 0.05)
+        }
+    }
+    contentItem: Row {
+        leftPadding: 14
+        spacing: 10
+        AppIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 19
+            height: 19
+            name: item.iconName
+            color: item.selected ? "white" : "#AEB7C5"
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.text
+            color: item.selected ? "white" : "#AEB7C5"
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            font.weight: item.selected ? 600 : Font.Normal
+        }
+    }
+}

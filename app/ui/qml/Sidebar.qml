@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Layouts
+import Tavrolin
+
+// The dark panel at the left: logo and name, the two sections, the version label.
+GradientBox {
+    id: sidebar
+    objectName: "sidebar"
+    required property AccountSwitcherModel model
+    direction: GradientBox.Vertical
+    colors: ["#20242B", "#171A20"]
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        anchors.topMargin: 22
+        spacing: 8
+
+        RowLayout {
+            spacing: 10
+            Layout.fillWidth: true
+            Layout.bottomMargin: 18
+            TavrolinLogo {
+                objectName: "sidebar-logo"
+                Layout.preferredWidth: 32
+                Layout.preferredHeight: 32
+            }
+            Text {
+                text: "Tavrolin"
+                color: "white"
+                font.family: Theme.fontFamily
+                font.pixelSize: 17
+                font.bold: true
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+        }
+
+        NavigationItem {
+            objectName: "nav-accounts"
+            text: "账号"
+            iconName: "person"
+            selected: sidebar.model.section === "accounts"
+            onClicked: sidebar.model.section = "accounts"
+            Layout.fillWidth: true
+        }
+        NavigationItem {
+            objectName: "nav-statistics"
+            text: "统计"
+            iconName: "bar-chart"
+            selected: sidebar.model.section === "statistics"
+            onClicked: sidebar.model.section = "statistics"
+            Layout.fillWidth: true
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+
+        AppVersionLabel {
+            Layout.alignment: Qt.AlignRight
+        }
+    }
+}

@@ -1,0 +1,408 @@
+#include "app_info_channel.h"
+#include "core/app_services.h"
+#include "core/platform/method_channel.h"
+#include "core/utils/fs.h"
+#include "temp_home.h"
+#include "ui/account_display.h"
+#include "ui/account_switcher_model.h"
+#include "ui/app_theme.h"
+#include "wait_for.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using TestSupport::waitForTask;
+
+namespace {
+
+constexpr int patience = 30000;
+// WorkBuddy names accounts by UUID; the resolver ignores anything else.
+const QString current = QStringLiteral("0f9c2a3e-aaaa-4bbb-8ccc-123456789abc");
+
+struct Seed {
+    QString uid;
+    QString nickname;
+    std::optional<QString> type;
+    std::optional<QString> edition;
+    std::optional<double> credits;
+};
+
+AuthBundle bundleFor(const QString &uid)
+{
+    AuthBundle bundle;
+    bundle.uid = uid;
+    bundle.capturedAt = 1;
+    bundle.files = {{QStringLiteral("Cookies"), QStringLiteral("Y29va2ll")},
+                    {QStringLiteral("Local Storage/leveldb/1.log"), QStringLiteral("c3RvcmU=")}};
+    return bundle;
+}
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name && item->isVisible()) {
+        return item;
+    }
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QStringList savedUids(const TempHome &home)
+{
+    AppServices services(home.paths());
+    QStringList uids;
+    for (const AccountProfile &profile : waitForTask(services.store().list())) {
+        uids.append(profile.uid);
+    }
+    return uids;
+}
+
+} // namespace
+
+class AccountsScreenTest : public ::testing::Test {
+protected:
+    void seed(const QList<Seed> &seeds, const std::optional<QString> &current)
+    {
+        AppServices services(home.paths());
+        for (const Seed &s : seeds) {
+            AccountProfile profile;
+            profile.uid = s.uid;
+            profile.nickname = s.nickname;
+            profile.type = s.type;
+            profile.editionType = s.edition;
+            profile.createdAt = 1;
+            waitForTask(services.store().save(profile, bundleFor(s.uid)));
+            if (s.credits) {
+                waitForTask(services.store().saveCachedCredits(s.uid, *s.credits));
+            }
+        }
+        if (current) {
+            home.write(QStringLiteral(".workbuddy/storage/skeleton/account-snapshot.json"),
+                       QByteArray(R"({"primary":{"uid":")") + current->toUtf8() + "\"}}");
+        }
+    }
+
+    void start(bool withVersionChannel = true)
+    {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        if (withVersionChannel) {
+            MethodChannel::install(*engine, AppInfoChannel::name, &appInfo);
+        }
+        engine->load(QUrl(QStringLiteral("qrc:/Tavrolin/Main.qml")));
+        ASSERT_EQ(engine->rootObjects().size(), 1);
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, patience));
+        const int themeType = qmlTypeId("Tavrolin", 1, 0, "Theme");
+        theme = engine->singletonInstance<ThemeController *>(themeType);
+        ASSERT_NE(theme, nullptr);
+        theme->setReduceMotion(false);
+    }
+
+    void TearDown() override
+    {
+        engine.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QQuickItem *find(const QString &name) const
+    {
+        QQuickItem *root = window->contentItem();
+        while (root->parentItem() != nullptr) {
+            root = root->parentItem();
+        }
+        return findItem(root, name);
+    }
+
+    QQuickItem *waitFor(const QString &name) const
+    {
+        QQuickItem *item = nullptr;
+        (void)QTest::qWaitFor([&] { return (item = find(name)) != nullptr; }, patience);
+        return item;
+    }
+
+    QPoint scenePoint(QQuickItem *item, QPointF local) const { return item->mapToScene(local).toPoint(); }
+
+    void click(QQuickItem *item) const
+    {
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(window, Qt::LeftButton, {}, scenePoint(item, {item->width() / 2, item->height() / 2}));
+    }
+
+    AccountSwitcherModel *model() const
+    {
+        QQuickItem *page = waitFor(QStringLiteral("account-switcher-page"));
+        return page ? qobject_cast<AccountSwitcherModel *>(page->property("model").value<QObject *>()) : nullptr;
+    }
+
+    static QString textOf(QQuickItem *item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
+
+    TempHome home;
+    AppInfoChannel appInfo{{QStringLiteral("1.2.3"), QStringLiteral("45")}};
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+    ThemeController *theme = nullptr;
+};
+
+TEST_F(AccountsScreenTest, WithoutHomeTheStartupErrorPageShows)
+{
+    const QByteArray previous = qgetenv("HOME");
+    qputenv("HOME", "");
+    start();
+    qputenv("HOME", previous);
+    EXPECT_EQ(textOf(waitFor(QStringLiteral("startup-error-title"))), "Tavrolin 无法启动");
+    EXPECT_EQ(textOf(find(QStringLiteral("startup-error-text"))), "Bad state: 无法读取用户目录。");
+    EXPECT_EQ(find(QStringLiteral("account-switcher-page")), nullptr);
+    EXPECT_EQ(window->title(), QString());
+    EXPECT_EQ(window->minimumSize(), QSize(880, 560));
+    EXPECT_EQ(window->size(), QSize(980, 660));
+}
+
+TEST_F(AccountsScreenTest, CardsShowNamesChipsCreditsPalettesAndTheCurrentAccount)
+{
+    seed({{"abc", "  ", std::nullopt, std::nullopt, std::nullopt},
+          {current, "", QString("personal"), QString("pro"), 1234.5},
+          {"demo-b", "Bob", QString("team"), std::nullopt, -0.5}},
+         current);
+    start();
+    ASSERT_NE(waitFor(QStringLiteral("account-card-demo-b")), nullptr);
+
+    EXPECT_EQ(textOf(find("account-credits-" + current)), "1235");
+    EXPECT_EQ(textOf(find("account-credits-demo-b")), "-1");
+    EXPECT_EQ(textOf(find("account-credits-abc")), "----");
+    EXPECT_EQ(textOf(find("account-name-abc")), "WorkBuddy abc");
+    EXPECT_EQ(textOf(find("account-name-" + current)), "WorkBuddy 0f9c2a3e...");
+    EXPECT_EQ(textOf(find("account-avatar-" + current)), "W");
+    EXPECT_EQ(textOf(find("account-name-demo-b")), "Bob");
+
+    QQuickItem *type = find("account-type-" + current);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->property("value").toString(), "Personal");
+    EXPECT_EQ(type->property("toolTipText").toString(), "账号类型：Personal");
+    EXPECT_EQ(find("subscription-type-demo-b")->property("value").toString(), "--");
+
+    // Palettes: "abc" keeps its home number 31; the rest follow the assignment rules.
+    const QStringList uids = {"abc", current, "demo-b"};
+    const QList<int> expected = AccountDisplay::assignPalettes(uids);
+    EXPECT_EQ(expected.constFirst(), 31);
+    for (int i = 0; i < uids.size(); ++i) {
+        const QVariantList colors = find("account-card-" + uids.at(i))->property("colors").toList();
+        ASSERT_EQ(colors.size(), 3);
+        EXPECT_EQ(colors.at(0).value<QColor>(), AccountDisplay::accountPalettes().at(expected.at(i)).colors[0]);
+        EXPECT_EQ(colors.at(2).value<QColor>(), AccountDisplay::accountPalettes().at(expected.at(i)).colors[2]);
+    }
+
+    // Only the current account has the badge, no switch button and a locked delete button.
+    QQuickItem *badge = find("current-account-indicator");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(find("account-card-" + current)->isAncestorOf(badge));
+    EXPECT_EQ(find("switch-account-" + current), nullptr);
+    ASSERT_NE(find("switch-account-demo-b"), nullptr);
+    EXPECT_FALSE(find("delete-account-" + current)->isEnabled());
+    EXPECT_EQ(find("delete-account-" + current)->property("toolTipText").toString(), "当前账号不能删除");
+    EXPECT_TRUE(find("delete-account-demo-b")->isEnabled());
+    EXPECT_EQ(find("delete-account-demo-b")->property("toolTipText").toString(), "删除账号");
+    EXPECT_EQ(find("account-card-" + current)->property("borderWidth").toReal(), 2);
+    EXPECT_EQ(find("account-card-demo-b")->property("borderWidth").toReal(), 1);
+
+    // Below 620 of height the grid tightens: lower cards.
+    QQuickItem *tilt = find("account-tilt-demo-b")->parentItem();
+    EXPECT_EQ(tilt->height(), 178);
+    window->resize(980, 580);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tilt->height() == 158; }, patience));
+}
+
+TEST_F(AccountsScreenTest, AFailedSwitchDisablesControlsWhileBusyThenShowsTheErrorAndKeepsTheData)
+{
+    seed({{current, "Ann", QString("personal"), QString("pro"), 10},
+          {"demo-b", "Bob", QString("team"), QString("free"), 20}},
+         current);
+    start();
+    AccountSwitcherModel *switcher = model();
+    ASSERT_NE(switcher, nullptr);
+    ASSERT_NE(waitFor("switch-account-demo-b"), nullptr);
+
+    struct Snapshot {
+        QString switchText;
+        bool switchEnabled = true;
+        bool deleteEnabled = true;
+        bool addEnabled = true;
+        bool busyBarShown = false;
+        bool navigationEnabled = false;
+    };
+    std::optional<Snapshot> whileBusy;
+    QObject::connect(switcher, &AccountSwitcherModel::busyChanged, window, [&] {
+        if (switcher->busy() && !whileBusy) {
+            whileBusy = Snapshot{textOf(find("switch-account-demo-b")), find("switch-account-demo-b")->isEnabled(),
+                                 find("delete-account-demo-b")->isEnabled(), find("add-account-card")->isEnabled(),
+                                 find("busy-bar") != nullptr, find("nav-statistics")->isEnabled()};
+        }
+    });
+
+    click(find("switch-account-demo-b"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return whileBusy && !switcher->busy(); }, patience));
+    EXPECT_EQ(whileBusy->switchText, "切换中");
+    EXPECT_FALSE(whileBusy->switchEnabled);
+    EXPECT_FALSE(whileBusy->deleteEnabled);
+    EXPECT_FALSE(whileBusy->addEnabled);
+    EXPECT_TRUE(whileBusy->busyBarShown);
+    EXPECT_TRUE(whileBusy->navigationEnabled);
+
+    QQuickItem *banner = waitFor("error-banner");
+    ASSERT_NE(banner, nullptr);
+    const QString shown = banner->property("text").toString();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(shown.startsWith("Exception")) << shown.toStdString();
+    EXPECT_EQ(shown, switcher->errorText());
+    EXPECT_EQ(find("success-banner"), nullptr);
+
+    // The previous data stays, the controls come back.
+    EXPECT_NE(find("current-account-indicator"), nullptr);
+    EXPECT_TRUE(find("account-card-" + current)->isAncestorOf(find("current-account-indicator")));
+    EXPECT_EQ(textOf(find("switch-account-demo-b")), "切换");
+    EXPECT_TRUE(find("switch-account-demo-b")->isEnabled());
+    EXPECT_EQ(find("busy-bar"), nullptr);
+
+    click(find("banner-close"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find("error-banner") == nullptr; }, patience));
+}
+
+TEST_F(AccountsScreenTest, DeleteAsksFirstThenRemovesTheSavedAccount)
+{
+    seed({{current, "Ann", QString("personal"), QString("pro"), 10},
+          {"demo-b", "Bob", QString("team"), QString("free"), 20}},
+         current);
+    start();
+    ASSERT_NE(waitFor("delete-account-demo-b"), nullptr);
+
+    click(find("delete-account-demo-b"));
+    QQuickItem *text = waitFor("delete-dialog-text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(textOf(text), "将删除“Bob”的本地登录信息。");
+    click(waitFor("delete-cancel"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("delete-dialog-text") == nullptr; }, patience));
+    EXPECT_EQ(savedUids(home), QStringList({current, "demo-b"}));
+
+    click(find("delete-account-demo-b"));
+    click(waitFor("delete-confirm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("account-card-demo-b") == nullptr; }, patience));
+    EXPECT_EQ(savedUids(home), QStringList({current}));
+    const QStringList left = QDir(home.vaultDir() + "/accounts").entryList(QDir::Files);
+    EXPECT_TRUE(left.filter("demo-b").isEmpty()) << left.join(',').toStdString();
+    QQuickItem *success = waitFor("success-banner");
+    ASSERT_NE(success, nullptr);
+    EXPECT_EQ(success->property("text").toString(), "已删除 Bob");
+}
+
+TEST_F(AccountsScreenTest, ACreditsRefreshReplacesTheShownFigures)
+{
+    seed({{current, "Ann", QString("personal"), QString("pro"), 10}}, current);
+    start();
+    ASSERT_EQ(textOf(waitFor("account-credits-" + current)), "10");
+    AppServices other(home.paths());
+    waitForTask(other.store().saveCachedCredits(current, 77.5));
+    model()->refreshCredits();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textOf(find("account-credits-" + current)) == "78"; }, patience));
+    EXPECT_EQ(find("success-banner"), nullptr);
+    EXPECT_FALSE(model()->busy());
+}
+
+TEST_F(AccountsScreenTest, VersionLabelShowsTheBuildAfterTheThirdTap)
+{
+    start();
+    QQuickItem *label = waitFor("sidebar-app-version");
+    ASSERT_NE(label, nullptr);
+    QObject *version = label->property("model").value<QObject *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return version->property("known").toBool(); }, patience));
+    EXPECT_EQ(version->property("text").toString(), "v1.2.3");
+    click(label);
+    click(label);
+    EXPECT_EQ(version->property("text").toString(), "v1.2.3");
+    click(label);
+    EXPECT_EQ(version->property("text").toString(), "v1.2.3 (45)");
+    click(label);
+    EXPECT_EQ(version->property("text").toString(), "v1.2.3 (45)");
+    EXPECT_EQ(version->property("accessibleName").toString(), "Tavrolin 版本 1.2.3");
+}
+
+TEST_F(AccountsScreenTest, WithoutAccountsTheEmptyStateShowsAndStatisticsStayReachable)
+{
+    start(false);
+    ASSERT_NE(waitFor("empty-accounts"), nullptr);
+    EXPECT_TRUE(find("empty-add-account")->isEnabled());
+    QQuickItem *label = find("sidebar-app-version");
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->property("model").value<QObject *>()->property("known").toBool());
+    EXPECT_EQ(label->width(), 0);
+
+    click(find("nav-statistics"));
+    ASSERT_NE(waitFor("statistics-body"), nullptr);
+    EXPECT_EQ(textOf(find("section-title")), "统计");
+    click(find("nav-accounts"));
+    EXPECT_NE(waitFor("empty-accounts"), nullptr);
+    EXPECT_EQ(textOf(find("section-title")), "账号");
+}
+
+TEST_F(AccountsScreenTest, CardsTiltTowardThePointer)
+{
+    seed({{current, "Ann", QString("personal"), QString("pro"), 10},
+          {"demo-b", "Bob", QString("team"), QString("free"), 20}},
+         current);
+    start();
+    QQuickItem *layer = waitFor("account-tilt-demo-b");
+    ASSERT_NE(layer, nullptr);
+    QQuickItem *tilt = layer->parentItem();
+    QObject *state = tilt->property("tiltState").value<QObject *>();
+    ASSERT_NE(state, nullptr);
+    const double w = tilt->width();
+    const double h = tilt->height();
+    ASSERT_GT(w, 100);
+
+    QTest::mouseMove(window, scenePoint(tilt, {w / 2, h / 2}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->property("look").toString() == "hovered"; }, patience));
+    EXPECT_NEAR(state->property("rotationY").toDouble(), 0, 0.0005);
+    EXPECT_NEAR(state->property("rotationX").toDouble(), 0, 0.0005);
+
+    const QPoint rightEdge = scenePoint(tilt, {w - 2, h / 2});
+    QTest::mouseMove(window, rightEdge);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state->property("rotationY").toDouble() > 0.021; }, patience));
+    EXPECT_NEAR(state->property("rotationY").toDouble(), 0.022, 0.0005);
+
+    QTest::mousePress(window, Qt::LeftButton, {}, rightEdge);
+    EXPECT_EQ(state->property("look").toString(), "pressed");
+    EXPECT_NEAR(state->property("rotationY").toDouble(), 0.036, 0.001);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, rightEdge);
+    EXPECT_EQ(state->property("look").toString(), "hovered");
+
+    QTest::mouseMove(window, scenePoint(tilt, {w / 2, h + 40}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state->property("look").toString() == "rest"; }, patience));
+    EXPECT_EQ(state->property("rotationY").toDouble(), 0);
+}
+
+TEST_F(AccountsScreenTest, ThemeFollowsTheSystemPalette)
+{
+    start();
+    EXPECT_FALSE(theme->dark());
+    const QPalette previous = QGuiApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x1E1E1E));
+    QGuiApplication::setPalette(dark);
+    EXPECT_TRUE(theme->dark());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return theme->windowBackground() == QColor(0x15191E); }, patience));
+    EXPECT_EQ(window->color(), QColor(0x15191E));
+    QGuiApplication::setPalette(previous);
+    EXPECT_FALSE(theme->dark());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return theme->windowBackground() == QColor(0xF3F6FA); }, patience));
+}
