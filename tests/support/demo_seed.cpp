@@ -4,7 +4,7 @@
 #include "core/app_services.h"
 #include "core/utils/fs.h"
 #include "core/utils/clock.h"
-#include "wait_for.h"
+#include "run_task.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,7 +65,7 @@ int main(int argc, char **argv)
     };
     try {
         AppServices services{MacOSPaths(home)};
-        TestSupport::waitForTask(seed(&services.store(), accounts));
+        runTask(seed(&services.store(), accounts));
         const WorkBuddyPaths workbuddy(services.paths().workbuddyRoot());
         const QString snapshot = workbuddy.accountSnapshotFile();
         Fs::createDirectories(QFileInfo(snapshot).path());

@@ -6,7 +6,7 @@
 #include "ui/account_display.h"
 #include "ui/account_switcher_model.h"
 #include "ui/app_theme.h"
-#include "wait_for.h"
+#include "run_task.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -20,7 +20,6 @@
 
 #include <memory>
 
-using TestSupport::waitForTask;
 
 namespace {
 
@@ -63,7 +62,7 @@ QStringList savedUids(const TempHome &home)
 {
     AppServices services(home.paths());
     QStringList uids;
-    for (const AccountProfile &profile : waitForTask(services.store().list())) {
+    for (const AccountProfile &profile : runTask(services.store().list())) {
         uids.append(profile.uid);
     }
     return uids;
@@ -83,9 +82,9 @@ protected:
             profile.type = s.type;
             profile.editionType = s.edition;
             profile.createdAt = 1;
-            waitForTask(services.store().save(profile, bundleFor(s.uid)));
+            runTask(services.store().save(profile, bundleFor(s.uid)));
             if (s.credits) {
-                waitForTask(services.store().saveCachedCredits(s.uid, *s.credits));
+                runTask(services.store().saveCachedCredits(s.uid, *s.credits));
             }
         }
         if (current) {
@@ -312,7 +311,7 @@ TEST_F(AccountsScreenTest, ACreditsRefreshReplacesTheShownFigures)
     start();
     ASSERT_EQ(textOf(waitFor("account-credits-" + current)), "10");
     AppServices other(home.paths());
-    waitForTask(other.store().saveCachedCredits(current, 77.5));
+    runTask(other.store().saveCachedCredits(current, 77.5));
     model()->refreshCredits();
     EXPECT_TRUE(QTest::qWaitFor([&] { return textOf(find("account-credits-" + current)) == "78"; }, patience));
     EXPECT_EQ(find("success-banner"), nullptr);
