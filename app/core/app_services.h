@@ -6,9 +6,15 @@
 #include "data/secure/account_store.h"
 #include "data/secure/crypto_service.h"
 #include "data/secure/file_secret_store.h"
+#include "core/platform/process_runner.h"
+#include "data/workbuddy/account_profile_reader.h"
 #include "data/workbuddy/identity_resolver.h"
 #include "data/workbuddy/workbuddy_paths.h"
+#include "services/account_switch_service.h"
+#include "services/auth_snapshot_service.h"
+#include "services/session_sync_service.h"
 #include "services/workbuddy_credits.h"
+#include "services/workbuddy_launcher.h"
 
 #include <QHash>
 #include <QString>
@@ -18,6 +24,15 @@
 #include <memory>
 #include <optional>
 
+// What tests may replace; the defaults are the production wiring (an empty runner means
+// the platform's own tools).
+struct AppServicesOptions {
+    WorkBuddyProcess processRunner;
+    std::chrono::milliseconds quitDeadline = WorkBuddyLauncher::defaultQuitDeadline;
+    std::chrono::milliseconds quitPollInterval = WorkBuddyLauncher::defaultPollInterval;
+    SwitchWait switchWait;
+};
+
 // The composition root and the one facade the screens call. Owns every service for the
 // life of the process; each operation returns fresh screen data or raises an AppError.
 class AppServices {
@@ -25,16 +40,21 @@ public:
     // Reads HOME; fails with a state error when it is empty.
     static QCoro::Task<std::unique_ptr<AppServices>> create();
 
-    explicit AppServices(MacOSPaths paths);
+    using Options = AppServicesOptions;
+
+    explicit AppServices(MacOSPaths paths, Options options = {});
     AppServices(const AppServices &) = delete;
     AppServices &operator=(const AppServices &) = delete;
     ~AppServices();
 
     QCoro::Task<AccountSwitcherData> load();
     QCoro::Task<AccountSwitcherData> deleteAccount(AccountProfile profile);
+    // Raises a plain error with the switch's detail when the switch fails.
+    QCoro::Task<AccountSwitcherData> switchTo(AccountProfile profile);
 
     [[nodiscard]] const MacOSPaths &paths() const { return m_paths; }
     [[nodiscard]] AccountStore &store() { return m_store; }
+    [[nodiscard]] const AccountSwitchService &switchService() const { return m_switchService; }
     [[nodiscard]] const QHash<QString, WorkBuddyCredits> &freshCredits() const { return m_freshCredits; }
 
 private:
@@ -47,5 +67,10 @@ private:
     CryptoService m_crypto;
     AccountStore m_store;
     IdentityResolver m_identityResolver;
+    WorkBuddyLauncher m_launcher;
+    AuthSnapshotService m_snapshots;
+    SessionSyncService m_sessionSync;
+    AccountProfileReader m_profileReader;
+    AccountSwitchService m_switchService;
     QHash<QString, WorkBuddyCredits> m_freshCredits;
 };
