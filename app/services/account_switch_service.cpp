@@ -159,8 +159,9 @@ QCoro::Task<void> AccountSwitchService::perform(std::shared_ptr<Run> run, Accoun
 
     run->authDocumentBefore = readAuthDocumentState();
     co_await putTargetLoginInPlace(run, target);
-    co_await replaceAccountSnapshot(
-        targetSnapshotDocument(target, run->authDocument, editionType, run->savedSnapshot, credits));
+    const QString targetSnapshot =
+        targetSnapshotDocument(target, run->authDocument, editionType, run->savedSnapshot, credits);
+    co_await replaceAccountSnapshot(targetSnapshot);
     co_await m_sessionSync.syncTo(run->uid);
     run->sessionsSynced = true;
 
@@ -192,12 +193,15 @@ QCoro::Task<void> AccountSwitchService::putTargetLoginInPlace(std::shared_ptr<co
 {
     if (!run->bundle) {
         co_await m_snapshots.clearActiveSession();
-        co_await writeAuthDocument(run->authDocument ? normalizeAuthDocument(*run->authDocument)
-                                                     : legacyAuthDocument(target, run->authorized.value_or(QString())));
+        const QString document = run->authDocument
+            ? normalizeAuthDocument(*run->authDocument)
+            : legacyAuthDocument(target, run->authorized.value_or(QString()));
+        co_await writeAuthDocument(document);
         co_return;
     }
     if (run->authDocument) {
-        co_await writeAuthDocument(normalizeAuthDocument(*run->authDocument));
+        const QString document = normalizeAuthDocument(*run->authDocument);
+        co_await writeAuthDocument(document);
     }
     co_await m_snapshots.restore(*run->bundle);
 }

@@ -56,6 +56,12 @@ private:
     sqlite3_backup *m_backup;
 };
 
+// Runs on the thread pool; one step at a time touches the copy.
+int stepCopy(std::shared_ptr<DatabaseCopy> copy)
+{
+    return copy->step();
+}
+
 struct IntegrityOutcome {
     std::optional<QString> result;
     std::optional<SqliteError> error;
@@ -167,7 +173,8 @@ QCoro::Task<SessionSyncResult> SessionSyncService::syncTo(QString targetUserId) 
     pruneBackups();
 
     // Off the GUI thread: the busy time-out may wait up to five seconds for another writer.
-    const std::optional<SqliteError> failure = co_await QtConcurrent::run(&handOverSessions, db, uid);
+    QFuture<std::optional<SqliteError>> handedOver = QtConcurrent::run(&handOverSessions, db, uid);
+    const std::optional<SqliteError> failure = co_await handedOver;
     if (failure) {
         throw *failure;
     }
@@ -183,7 +190,9 @@ QCoro::Task<std::optional<QString>> SessionSyncService::copyWithLibrary(QString 
         co_return error.text();
     }
     for (;;) {
-        const int rc = co_await QtConcurrent::run([copy] { return copy->step(); });
+        // Named futures, not temporaries, live across the suspension (GCC 12 mishandles those).
+        QFuture<int> stepped = QtConcurrent::run(&stepCopy, copy);
+        const int rc = co_await stepped;
         if (rc == SQLITE_DONE) {
             co_return std::nullopt;
         }
@@ -264,7 +273,8 @@ QCoro::Task<void> SessionSyncService::createBackupWithSystemSqlite(QString backu
 
 QCoro::Task<QString> SessionSyncService::integrityCheck(QString backup) const
 {
-    const IntegrityOutcome outcome = co_await QtConcurrent::run(&checkIntegrity, backup);
+    QFuture<IntegrityOutcome> checked = QtConcurrent::run(&checkIntegrity, backup);
+    const IntegrityOutcome outcome = co_await checked;
     if (outcome.result) {
         co_return *outcome.result;
     }
