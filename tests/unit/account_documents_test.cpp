@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -101,7 +102,7 @@ TEST_F(AccountDocumentsTest, TargetSnapshotKeepsAMatchingBaseRecord)
     const Json primary =
         decode(documents().targetSnapshotDocument(target, authDocument, std::nullopt, foreignSnapshot, std::nullopt))
             .at("primary");
-    EXPECT_EQ(keysOf(primary), (std::vector<std::string>{"avatar", "uid", "nickname", "lastLogin", "type", "version",
+    EXPECT_EQ(keysOf(primary), (std::vector<std::string>{"avatar", "uid", "nickname", "lastLogin", "version", "type",
                                                          "savedAt", "editionType", "isPro"}));
     EXPECT_EQ(primary.at("nickname"), "Neo");
     EXPECT_EQ(primary.at("avatar"), "a.png");
