@@ -209,12 +209,14 @@ QCoro::Task<void> AccountSwitchService::putTargetLoginInPlace(std::shared_ptr<co
 QCoro::Task<void> AccountSwitchService::waitForTarget(QString uid) const
 {
     for (int round = 0; round < m_wait.rounds; ++round) {
-        if (co_await targetLoaded(uid)) {
+        const bool loadedNow = co_await targetLoaded(uid);
+        if (loadedNow) {
             break;
         }
         co_await QCoro::sleepFor(m_wait.interval);
     }
-    if (!co_await targetLoaded(uid)) {
+    const bool loaded = co_await targetLoaded(uid);
+    if (!loaded) {
         throw StateError(QStringLiteral("WorkBuddy 未完成目标账号初始化。"));
     }
 }
@@ -254,7 +256,12 @@ QCoro::Task<void> AccountSwitchService::rollBack(std::shared_ptr<const Run> run)
 
 QCoro::Task<void> AccountSwitchService::restartAfterFailure(bool wasRunning) const
 {
-    if (!wasRunning || co_await m_launcher.isRunning()) {
+    // No co_await inside a short-circuit condition: GCC 12 miscompiles it.
+    if (!wasRunning) {
+        co_return;
+    }
+    const bool running = co_await m_launcher.isRunning();
+    if (running) {
         co_return;
     }
     try {
@@ -302,7 +309,8 @@ QCoro::Task<bool> AccountSwitchService::targetLoaded(QString uid) const
     } catch (...) {
         co_return false;
     }
-    co_return co_await m_identity.currentUid() == uid;
+    const std::optional<QString> current = co_await m_identity.currentUid();
+    co_return current == uid;
 }
 
 QString AccountSwitchService::targetSnapshotDocument(const AccountProfile &target,

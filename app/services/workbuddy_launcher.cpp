@@ -40,14 +40,16 @@ QCoro::Task<bool> WorkBuddyLauncher::isRunning() const
 
 QCoro::Task<void> WorkBuddyLauncher::stop() const
 {
-    if (!co_await isRunning()) {
+    const bool running = co_await isRunning();
+    if (!running) {
         co_return;
     }
     co_await m_runner(quitTool, quitArguments);
 
     const auto deadline = std::chrono::steady_clock::now() + m_quitDeadline;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (!co_await isRunning()) {
+        const bool stillRunning = co_await isRunning();
+        if (!stillRunning) {
             co_return;
         }
         co_await QCoro::sleepFor(m_pollInterval);

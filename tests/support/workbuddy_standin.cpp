@@ -158,7 +158,8 @@ private:
                 return;
             }
             writeSnapshot();
-            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+            // Nothing was written under the lock; ending the transaction always lets go.
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             poll->deleteLater();
             poll->stop();
         });

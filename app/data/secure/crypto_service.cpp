@@ -165,15 +165,19 @@ Json CryptoService::parseEnvelope(const QString &stored)
 
 QCoro::Task<QByteArray> CryptoService::dek()
 {
+    // QCoro 0.8 moves from a non-const lvalue given to co_return: hand out const copies
+    // so that the cached key stays in place.
     if (m_cachedKey) {
-        co_return *m_cachedKey;
+        const QByteArray cached = *m_cachedKey;
+        co_return cached;
     }
     const AsyncMutex::Lock lock = co_await m_keyLoad.lock();
     // A caller that waited finds the key its predecessor loaded or created.
     if (!m_cachedKey) {
         m_cachedKey = co_await loadOrCreateKey();
     }
-    co_return *m_cachedKey;
+    const QByteArray loaded = *m_cachedKey;
+    co_return loaded;
 }
 
 QCoro::Task<QByteArray> CryptoService::loadOrCreateKey()
