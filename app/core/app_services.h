@@ -2,11 +2,11 @@
 
 #include "core/account_switcher_data.h"
 #include "core/platform/macos_paths.h"
+#include "core/platform/process_runner.h"
 #include "data/models/account_profile.h"
 #include "data/secure/account_store.h"
 #include "data/secure/crypto_service.h"
 #include "data/secure/file_secret_store.h"
-#include "core/platform/process_runner.h"
 #include "data/workbuddy/account_profile_reader.h"
 #include "data/workbuddy/identity_resolver.h"
 #include "data/workbuddy/workbuddy_paths.h"
@@ -21,6 +21,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 

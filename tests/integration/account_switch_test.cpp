@@ -394,6 +394,23 @@ TEST_F(AccountSwitchTest, AuthorizedOnlyTargetGetsALegacyAuthDocument)
     EXPECT_EQ(vaultStorage(uidA), "A-storage");
 }
 
+TEST_F(AccountSwitchTest, TargetWithoutSavedAuthDocumentKeepsTheCurrentOne)
+{
+    const AccountProfile profileC{uidC, QStringLiteral("Cleo"), std::nullopt, std::nullopt, 3, std::nullopt,
+                                  std::nullopt};
+    awaitTask(services->store().save(profileC, bundleFor(uidC, "C-storage")));
+
+    const AccountSwitcherData data = awaitTask(services->switchTo(profileC));
+
+    EXPECT_EQ(data.currentUid, uidC);
+    EXPECT_EQ(inPlace(authFile), authDocumentOf(uidA, QStringLiteral("www.workbuddy.example")));
+    EXPECT_EQ(inPlace(cookies), cookiesOf(uidC));
+    // WorkBuddy was not running before; the switch leaves it running.
+    const auto report = standIn.waitForReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->value(QStringLiteral("cookiesUid")).toString(), uidC);
+}
+
 TEST_F(AccountSwitchTest, FailureWithoutALeavingAccountRestoresOnlyTheSnapshot)
 {
     QDir(home.file(QStringLiteral(".workbuddy/app/session"))).removeRecursively();
