@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/utils/clock.h"
+#include "core/platform/workbuddy_tools.h"
 #include "core/utils/fs.h"
 #include "core/utils/jsonx.h"
 
@@ -14,7 +15,7 @@ QCoro::Task<std::unique_ptr<AppServices>> AppServices::create()
     co_return std::make_unique<AppServices>(std::move(paths));
 }
 
-AppServices::AppServices(MacOSPaths paths, WebServiceOptions web)
+AppServices::AppServices(MacOSPaths paths, Options options)
     : m_paths(std::move(paths)),
       m_authDocumentPath(Fs::join({m_paths.home(), QStringLiteral("Library"), QStringLiteral("Application Support"),
                                    QStringLiteral("WorkBuddyExtension"), QStringLiteral("Data"),
@@ -25,8 +26,17 @@ AppServices::AppServices(MacOSPaths paths, WebServiceOptions web)
       m_crypto(m_secretStore),
       m_store(m_paths, m_crypto),
       m_identityResolver(m_workbuddyPaths),
-      m_oauthService(web.baseUrl, std::move(web.openBrowser), web.pollInterval, web.authTimeout, web.tls),
-      m_creditsService(web.baseUrl, web.creditsTimeout, web.tls),
+      m_launcher(m_paths, options.processRunner ? std::move(options.processRunner) : defaultWorkBuddyProcess(),
+                 options.quitDeadline, options.quitPollInterval),
+      m_snapshots(m_workbuddyPaths),
+      m_sessionSync(m_paths, m_workbuddyPaths),
+      m_profileReader(m_workbuddyPaths),
+      m_switchService(m_launcher, m_identityResolver, m_snapshots, m_store, m_sessionSync, m_profileReader,
+                      m_authDocumentPath, m_workbuddyPaths.accountSnapshotFile(),
+                      WorkBuddyDomain::hostOf(options.baseUrl), options.switchWait),
+      m_oauthService(options.baseUrl, std::move(options.openBrowser), options.pollInterval, options.authTimeout,
+                     options.tls),
+      m_creditsService(options.baseUrl, options.creditsTimeout, options.tls),
       m_usageService(m_workbuddyPaths)
 {
 }
@@ -35,12 +45,6 @@ AppServices::~AppServices() = default;
 
 QCoro::Task<AccountSwitcherData> AppServices::load()
 {
-    co_return co_await data();
-}
-
-QCoro::Task<AccountSwitcherData> AppServices::switchTo(AccountProfile)
-{
-    throw PlainError(QStringLiteral("切换账号失败。"));
     co_return co_await data();
 }
 
@@ -112,6 +116,22 @@ QCoro::Task<void> AppServices::refreshAccountCredits(QString uid)
     } catch (...) {
         // Background refresh: the screen keeps showing the last known value.
     }
+}
+
+QCoro::Task<AccountSwitcherData> AppServices::switchTo(AccountProfile profile)
+{
+    co_await refreshAccountCredits(profile.uid);
+    const auto fresh = m_freshCredits.constFind(profile.uid);
+    const bool haveFresh = fresh != m_freshCredits.cend();
+    const std::optional<QString> editionType = haveFresh ? std::optional(fresh->editionType) : std::nullopt;
+    const std::optional<double> credits = haveFresh ? std::optional(fresh->remaining) : profile.cachedCredits;
+
+    const Result<SwitchOutcome> outcome = co_await m_switchService.switchTo(profile, editionType, credits);
+    if (outcome.isErr()) {
+        const QString detail = outcome.detail().value_or(QString());
+        throw PlainError(detail.isEmpty() ? QStringLiteral("切换账号失败。") : detail);
+    }
+    co_return co_await data(profile.uid);
 }
 
 QCoro::Task<AccountSwitcherData> AppServices::data(std::optional<QString> currentUid)

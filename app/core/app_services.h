@@ -2,16 +2,22 @@
 
 #include "core/account_switcher_data.h"
 #include "core/platform/macos_paths.h"
+#include "core/platform/process_runner.h"
 #include "data/models/account_profile.h"
 #include "data/secure/account_store.h"
 #include "data/secure/crypto_service.h"
 #include "data/secure/file_secret_store.h"
+#include "data/workbuddy/account_profile_reader.h"
 #include "data/workbuddy/identity_resolver.h"
 #include "data/workbuddy/workbuddy_paths.h"
+#include "services/account_switch_service.h"
+#include "services/auth_snapshot_service.h"
+#include "services/session_sync_service.h"
 #include "services/workbuddy_credits.h"
 #include "services/workbuddy_usage_service.h"
 #include "services/workbuddy_credits_service.h"
 #include "services/workbuddy_oauth_service.h"
+#include "services/workbuddy_launcher.h"
 
 #include <QHash>
 #include <QSslConfiguration>
@@ -24,9 +30,10 @@
 #include <memory>
 #include <optional>
 
-// How the facade reaches the WorkBuddy web service; create() uses these defaults, tests
-// point them at a stand-in.
-struct WebServiceOptions {
+// What tests may replace; the defaults are the production wiring (an empty runner means
+// the platform's own tools).
+struct AppServicesOptions {
+    // The WorkBuddy web service.
     QUrl baseUrl = WorkBuddyDomain::defaultBaseUrl();
     WorkBuddyOAuthService::BrowserOpener openBrowser = WorkBuddyOAuthService::openWithDesktop;
     std::chrono::milliseconds pollInterval = WorkBuddyOAuthService::defaultPollInterval;
@@ -34,6 +41,11 @@ struct WebServiceOptions {
     std::chrono::milliseconds creditsTimeout = WorkBuddyCreditsService::defaultTimeout;
     // Replaces the platform's TLS settings when given.
     std::optional<QSslConfiguration> tls;
+    // WorkBuddy's process and the switch.
+    WorkBuddyProcess processRunner;
+    std::chrono::milliseconds quitDeadline = WorkBuddyLauncher::defaultQuitDeadline;
+    std::chrono::milliseconds quitPollInterval = WorkBuddyLauncher::defaultPollInterval;
+    SwitchWait switchWait;
 };
 
 // The composition root and the one facade the screens call. Owns every service for the
@@ -43,7 +55,9 @@ public:
     // Reads HOME; fails with a state error when it is empty.
     static QCoro::Task<std::unique_ptr<AppServices>> create();
 
-    explicit AppServices(MacOSPaths paths, WebServiceOptions web = {});
+    using Options = AppServicesOptions;
+
+    explicit AppServices(MacOSPaths paths, Options options = {});
     AppServices(const AppServices &) = delete;
     AppServices &operator=(const AppServices &) = delete;
     ~AppServices();
@@ -57,9 +71,12 @@ public:
     QCoro::Task<AccountSwitcherData> refreshCredits();
     // Never fails for a saved account: every failure leaves the known credits as they are.
     QCoro::Task<void> refreshAccountCredits(QString uid);
+    // Raises a plain error with the switch's detail when the switch fails.
+    QCoro::Task<AccountSwitcherData> switchTo(AccountProfile profile);
 
     [[nodiscard]] const MacOSPaths &paths() const { return m_paths; }
     [[nodiscard]] AccountStore &store() { return m_store; }
+    [[nodiscard]] const AccountSwitchService &switchService() const { return m_switchService; }
     [[nodiscard]] const QHash<QString, WorkBuddyCredits> &freshCredits() const { return m_freshCredits; }
 
 private:
@@ -72,6 +89,11 @@ private:
     CryptoService m_crypto;
     AccountStore m_store;
     IdentityResolver m_identityResolver;
+    WorkBuddyLauncher m_launcher;
+    AuthSnapshotService m_snapshots;
+    SessionSyncService m_sessionSync;
+    AccountProfileReader m_profileReader;
+    AccountSwitchService m_switchService;
     WorkBuddyOAuthService m_oauthService;
     WorkBuddyCreditsService m_creditsService;
     WorkBuddyUsageService m_usageService;

@@ -48,9 +48,9 @@ protected:
         standIn.answer(summaryPath, 200, credits(42.5, "TCACA_code_027_0FCGVA6vSa"));
     }
 
-    WebServiceOptions options(std::chrono::milliseconds authTimeout = 60s) const
+    AppServices::Options options(std::chrono::milliseconds authTimeout = 60s) const
     {
-        WebServiceOptions web;
+        AppServices::Options web;
         web.baseUrl = standIn.baseUrl();
         web.openBrowser = openNothing;
         web.pollInterval = 10ms;
@@ -148,7 +148,7 @@ TEST_F(WebFacadeTest, AFailedAuthorizationWritesNothing)
         failing.answer(accountPath, 200, R"({"uid":"u-1"})");
         failing.answer(listPath, 200, R"({"accounts":[{"uid":"u-1"}]})");
         failing.script(path, {reply});
-        WebServiceOptions web = options();
+        AppServices::Options web = options();
         web.baseUrl = failing.baseUrl();
         AppServices isolated(home.paths(), web);
 
@@ -162,7 +162,7 @@ TEST_F(WebFacadeTest, AFailedAuthorizationWritesNothing)
         EXPECT_TRUE(failing.requestsTo(summaryPath).isEmpty());
     }
 
-    WebServiceOptions impatient = options(200ms);
+    AppServices::Options impatient = options(200ms);
     standIn.answer(tokenPath, 404, "");
     AppServices timingOut(home.paths(), impatient);
     EXPECT_EQ(failureOf<TimeoutError>(timingOut.addAccount()).message(), QStringLiteral("WorkBuddy 浏览器授权超时。"));

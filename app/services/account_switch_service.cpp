@@ -1,0 +1,470 @@
+#include "services/account_switch_service.h"
+
+#include "core/errors.h"
+#include "core/utils/clock.h"
+#include "core/utils/file_perm.h"
+#include "core/utils/fs.h"
+#include "core/utils/jsonx.h"
+#include "services/workbuddy_domain.h"
+
+#include <QFileInfo>
+
+#include <qcoro/qcorotimer.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QString loggedOutSuffix = QStringLiteral(".logged-out");
+const QString snapshotTempSuffix = QStringLiteral(".tavrolin.tmp");
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+void deleteFileIfExists(const QString &path)
+{
+    if (Fs::kindOf(path, false) != Fs::EntryKind::none) {
+        Fs::remove(path);
+    }
+}
+
+std::optional<QByteArray> readIfExists(const QString &path)
+{
+    if (!Fs::exists(path)) {
+        return std::nullopt;
+    }
+    return Fs::readAll(path);
+}
+
+void writeOwnerOnly(const QString &path, const QByteArray &content)
+{
+    Fs::createDirectories(QFileInfo(path).path());
+    Fs::writeSynced(path, content, 0600);
+    FilePerm::restrictFile(path);
+}
+
+bool isMemberMissing(const Json &object, const char *key)
+{
+    const Json *value = JsonX::member(object, key);
+    return value == nullptr || value->is_null();
+}
+
+} // namespace
+
+// What stood at the auth document's path (and its logged-out marker) before the switch
+// wrote there, so that a rollback leaves credentials and login state of one account.
+struct AccountSwitchService::AuthDocumentState {
+    std::optional<QByteArray> document;
+    std::optional<QByteArray> marker;
+};
+
+struct AccountSwitchService::Run {
+    QString uid;
+    std::optional<AuthBundle> bundle;
+    std::optional<QString> authorized;
+    std::optional<QString> authDocument;
+    std::optional<QString> savedSnapshot;
+    std::optional<QString> previousUid;
+    bool wasRunning = false;
+    std::optional<AuthBundle> previousBundle;
+    bool hadSnapshot = false;
+    QString previousSnapshot;
+    bool snapshotTouched = false;
+    bool sessionsSynced = false;
+    std::optional<AuthDocumentState> authDocumentBefore;
+
+    [[nodiscard]] bool hasLeavingAccount() const { return previousUid && !previousUid->isEmpty(); }
+};
+
+AccountSwitchService::AccountSwitchService(const WorkBuddyLauncher &launcher, const IdentityResolver &identity,
+                                           const AuthSnapshotService &snapshots, AccountStore &store,
+                                           const SessionSyncService &sessionSync,
+                                           const AccountProfileReader &profileReader, QString authDocumentPath,
+                                           QString accountSnapshotPath, QString defaultHost, Wait wait)
+    : m_launcher(launcher),
+      m_identity(identity),
+      m_snapshots(snapshots),
+      m_store(store),
+      m_sessionSync(sessionSync),
+      m_profileReader(profileReader),
+      m_authDocumentPath(std::move(authDocumentPath)),
+      m_accountSnapshotPath(std::move(accountSnapshotPath)),
+      m_defaultHost(std::move(defaultHost)),
+      m_wait(wait)
+{
+}
+
+QString AccountSwitchService::defaultHostName()
+{
+    return WorkBuddyDomain::hostOf(WorkBuddyDomain::defaultBaseUrl());
+}
+
+QCoro::Task<Result<SwitchOutcome>> AccountSwitchService::switchTo(AccountProfile target,
+                                                                  std::optional<QString> editionType,
+                                                                  std::optional<double> credits) const
+{
+    auto run = std::make_shared<Run>();
+    run->uid = target.uid;
+    run->bundle = co_await m_store.loadBundle(run->uid);
+    if (!run->bundle) {
+        run->authorized = co_await m_store.loadAuthorized(run->uid);
+    }
+    run->authDocument = co_await m_store.loadAuthDocument(run->uid);
+    run->savedSnapshot = co_await m_store.loadAccountSnapshot(run->uid);
+    if (!run->bundle && !run->authorized) {
+        co_return Result<SwitchOutcome>::err(QStringLiteral("目标账号的登录态不存在或已损坏。"));
+    }
+    run->previousUid = co_await m_identity.currentUid();
+    run->wasRunning = co_await m_launcher.isRunning();
+
+    bool failed = false;
+    std::optional<QString> detail;
+    try {
+        co_await perform(run, std::move(target), std::move(editionType), credits);
+    } catch (const std::exception &error) {
+        failed = true;
+        detail = errorText(error);
+    } catch (...) {
+        failed = true;
+    }
+    if (!failed) {
+        co_return Result<SwitchOutcome>::ok(SwitchOutcome{});
+    }
+    co_await rollBack(run);
+    co_return Result<SwitchOutcome>::err(detail);
+}
+
+QCoro::Task<void> AccountSwitchService::perform(std::shared_ptr<Run> run, AccountProfile target,
+                                                std::optional<QString> editionType,
+                                                std::optional<double> credits) const
+{
+    if (run->wasRunning) {
+        co_await m_launcher.stop();
+    }
+    if (run->hasLeavingAccount()) {
+        co_await saveLeavingAccount(run);
+    }
+
+    run->hadSnapshot = Fs::exists(m_accountSnapshotPath);
+    if (run->hadSnapshot) {
+        run->previousSnapshot = QString::fromUtf8(Fs::readAll(m_accountSnapshotPath));
+        if (run->hasLeavingAccount()) {
+            co_await m_store.saveAccountSnapshot(*run->previousUid, run->previousSnapshot);
+        }
+    }
+    run->snapshotTouched = true;
+
+    run->authDocumentBefore = readAuthDocumentState();
+    co_await putTargetLoginInPlace(run, target);
+    const QString targetSnapshot =
+        targetSnapshotDocument(target, run->authDocument, editionType, run->savedSnapshot, credits);
+    co_await replaceAccountSnapshot(targetSnapshot);
+    co_await m_sessionSync.syncTo(run->uid);
+    run->sessionsSynced = true;
+
+    co_await m_launcher.start();
+    co_await waitForTarget(run->uid);
+    co_await m_store.markUsed(run->uid);
+}
+
+QCoro::Task<void> AccountSwitchService::saveLeavingAccount(std::shared_ptr<Run> run) const
+{
+    const QString previousUid = *run->previousUid;
+    if (Fs::exists(m_authDocumentPath)) {
+        co_await m_store.saveAuthDocument(previousUid, QString::fromUtf8(Fs::readAll(m_authDocumentPath)));
+    }
+    run->previousBundle = co_await m_snapshots.capture(previousUid);
+
+    const QList<AccountProfile> profiles = co_await m_store.list();
+    for (const AccountProfile &profile : profiles) {
+        if (profile.uid == previousUid) {
+            const AccountProfile refreshed = co_await m_profileReader.read(previousUid, profile);
+            co_await m_store.save(refreshed, *run->previousBundle);
+            break;
+        }
+    }
+}
+
+QCoro::Task<void> AccountSwitchService::putTargetLoginInPlace(std::shared_ptr<const Run> run,
+                                                              AccountProfile target) const
+{
+    if (!run->bundle) {
+        co_await m_snapshots.clearActiveSession();
+        const QString document = run->authDocument
+            ? normalizeAuthDocument(*run->authDocument)
+            : legacyAuthDocument(target, run->authorized.value_or(QString()));
+        co_await writeAuthDocument(document);
+        co_return;
+    }
+    if (run->authDocument) {
+        const QString document = normalizeAuthDocument(*run->authDocument);
+        co_await writeAuthDocument(document);
+    }
+    co_await m_snapshots.restore(*run->bundle);
+}
+
+QCoro::Task<void> AccountSwitchService::waitForTarget(QString uid) const
+{
+    for (int round = 0; round < m_wait.rounds; ++round) {
+        const bool loadedNow = co_await targetLoaded(uid);
+        if (loadedNow) {
+            break;
+        }
+        co_await QCoro::sleepFor(m_wait.interval);
+    }
+    const bool loaded = co_await targetLoaded(uid);
+    if (!loaded) {
+        throw StateError(QStringLiteral("WorkBuddy 未完成目标账号初始化。"));
+    }
+}
+
+QCoro::Task<void> AccountSwitchService::rollBack(std::shared_ptr<const Run> run) const
+{
+    // Each step is tried on its own; a failing one must not keep the others from running.
+    if (run->sessionsSynced && run->hasLeavingAccount()) {
+        try {
+            co_await m_sessionSync.syncTo(*run->previousUid);
+        } catch (...) {
+        }
+    }
+    if (run->previousBundle) {
+        try {
+            co_await m_snapshots.restore(*run->previousBundle);
+        } catch (...) {
+        }
+        if (run->authDocumentBefore) {
+            try {
+                putBackAuthDocument(*run->authDocumentBefore);
+            } catch (...) {
+            }
+        }
+    }
+    if (run->snapshotTouched) {
+        try {
+            co_await restoreAccountSnapshot(run->previousSnapshot, run->hadSnapshot);
+        } catch (...) {
+        }
+    }
+    try {
+        co_await restartAfterFailure(run->wasRunning);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> AccountSwitchService::restartAfterFailure(bool wasRunning) const
+{
+    // No co_await inside a short-circuit condition: GCC 12 miscompiles it.
+    if (!wasRunning) {
+        co_return;
+    }
+    const bool running = co_await m_launcher.isRunning();
+    if (running) {
+        co_return;
+    }
+    try {
+        co_await m_launcher.start();
+    } catch (...) {
+    }
+}
+
+QString AccountSwitchService::markerPath() const
+{
+    return m_authDocumentPath + loggedOutSuffix;
+}
+
+AccountSwitchService::AuthDocumentState AccountSwitchService::readAuthDocumentState() const
+{
+    return AuthDocumentState{readIfExists(m_authDocumentPath), readIfExists(markerPath())};
+}
+
+void AccountSwitchService::putBackAuthDocument(const AuthDocumentState &state) const
+{
+    if (state.document) {
+        writeOwnerOnly(m_authDocumentPath, *state.document);
+    } else {
+        deleteFileIfExists(m_authDocumentPath);
+    }
+    if (state.marker) {
+        writeOwnerOnly(markerPath(), *state.marker);
+    }
+}
+
+QCoro::Task<bool> AccountSwitchService::targetLoaded(QString uid) const
+{
+    try {
+        if (!Fs::exists(m_accountSnapshotPath)) {
+            co_return true;
+        }
+        const Json decoded = JsonX::decode(Fs::readAll(m_accountSnapshotPath));
+        const Json *primary = JsonX::member(decoded, "primary");
+        if (primary != nullptr && primary->is_object()) {
+            const Json *loaded = JsonX::member(*primary, "uid");
+            if (loaded != nullptr && loaded->is_string()) {
+                co_return JsonX::str(loaded) == uid;
+            }
+        }
+    } catch (...) {
+        co_return false;
+    }
+    const std::optional<QString> current = co_await m_identity.currentUid();
+    co_return current == uid;
+}
+
+QString AccountSwitchService::targetSnapshotDocument(const AccountProfile &target,
+                                                     const std::optional<QString> &authDocument,
+                                                     const std::optional<QString> &editionType,
+                                                     const std::optional<QString> &savedSnapshot,
+                                                     std::optional<double> credits) const
+{
+    const QString type = target.type.value_or(QStringLiteral("personal"));
+    Json record;
+    const std::pair<const std::optional<QString> *, const char *> sources[] = {{&savedSnapshot, "primary"},
+                                                                               {&authDocument, "account"}};
+    for (const auto &[text, key] : sources) {
+        if (!*text || (*text)->isEmpty()) {
+            continue;
+        }
+        const std::optional<Json> decoded = JsonX::tryDecode((*text)->toUtf8());
+        const Json *candidate = decoded ? JsonX::member(*decoded, key) : nullptr;
+        const Json *candidateUid = candidate != nullptr ? JsonX::member(*candidate, "uid") : nullptr;
+        if (candidate != nullptr && candidate->is_object() && candidateUid != nullptr && candidateUid->is_string()
+            && JsonX::str(candidateUid) == target.uid) {
+            record = *candidate;
+            break;
+        }
+    }
+    if (!record.is_object()) {
+        record = Json::object();
+        record["uid"] = utf8(target.uid);
+        record["nickname"] = utf8(target.nickname);
+        record["type"] = utf8(type);
+    }
+
+    record["version"] = 1;
+    record["uid"] = utf8(target.uid);
+    record["nickname"] = utf8(target.nickname);
+    record["type"] = utf8(type);
+    record["savedAt"] = Clock::nowMs();
+
+    const std::optional<QString> edition =
+        editionType && !editionType->isEmpty() ? editionType : target.editionType;
+    if (edition && !edition->trimmed().isEmpty()) {
+        record["editionType"] = utf8(edition->trimmed());
+        record["isPro"] = *edition != QStringLiteral("free");
+    }
+    if (credits) {
+        record["usageLeft"] = utf8(formatUsage(*credits));
+    }
+    Json document = Json::object();
+    document["primary"] = std::move(record);
+    return QString::fromUtf8(JsonX::encodeCompact(document));
+}
+
+QString AccountSwitchService::formatUsage(double value)
+{
+    constexpr double integerLimit = 9007199254740992.0; // 2^53: every integer below is exact
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < integerLimit) {
+        return QString::number(static_cast<qint64>(value));
+    }
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString AccountSwitchService::legacyAuthDocument(const AccountProfile &target, const QString &authorized) const
+{
+    Json account = Json::object();
+    account["uid"] = utf8(target.uid);
+    account["nickname"] = utf8(target.nickname);
+    account["type"] = utf8(target.type.value_or(QStringLiteral("personal")));
+    account["lastLogin"] = true;
+    account["pluginEnabled"] = true;
+
+    Json auth = Json::object();
+    if (const std::optional<Json> decoded = JsonX::tryDecode(authorized.toUtf8())) {
+        if (decoded->is_object()) {
+            auth = *decoded;
+        }
+    } else {
+        auth["accessToken"] = utf8(authorized);
+    }
+    if (isMemberMissing(auth, "accessToken")) {
+        auth["accessToken"] = utf8(authorized);
+    }
+    if (isMemberMissing(auth, "tokenType")) {
+        auth["tokenType"] = "Bearer";
+    }
+    auth["domain"] = utf8(normalizeDomain(JsonX::member(auth, "domain")));
+    if (isMemberMissing(auth, "scope")) {
+        auth["scope"] = "openid profile offline_access email";
+    }
+    if (isMemberMissing(auth, "notBeforePolicy")) {
+        auth["notBeforePolicy"] = 0;
+    }
+    if (isMemberMissing(auth, "sessionState")) {
+        auth["sessionState"] = "";
+    }
+
+    Json document = Json::object();
+    document["account"] = account;
+    document["auth"] = std::move(auth);
+    document["accounts"] = Json::array({account});
+    document["allAccounts"] = Json::array({account});
+    return QString::fromUtf8(JsonX::encodeCompact(document));
+}
+
+QString AccountSwitchService::normalizeAuthDocument(const QString &text) const
+{
+    std::optional<Json> decoded = JsonX::tryDecode(text.toUtf8());
+    if (!decoded || !decoded->is_object()) {
+        return text;
+    }
+    const auto auth = decoded->find("auth");
+    if (auth == decoded->end() || !auth->is_object()) {
+        return text;
+    }
+    (*auth)["domain"] = utf8(normalizeDomain(JsonX::member(*auth, "domain")));
+    return QString::fromUtf8(JsonX::encodeCompact(*decoded));
+}
+
+QString AccountSwitchService::normalizeDomain(const Json *value) const
+{
+    return WorkBuddyDomain::normalizeForDocument(value, m_defaultHost);
+}
+
+QCoro::Task<void> AccountSwitchService::writeAuthDocument(QString text) const
+{
+    deleteFileIfExists(markerPath());
+    // Written in place, like WorkBuddy itself does, not through a temporary file.
+    writeOwnerOnly(m_authDocumentPath, text.toUtf8());
+    co_return;
+}
+
+QCoro::Task<void> AccountSwitchService::replaceAccountSnapshot(QString text) const
+{
+    Fs::createDirectories(QFileInfo(m_accountSnapshotPath).path());
+    const QString temporary = m_accountSnapshotPath + snapshotTempSuffix;
+    deleteFileIfExists(temporary);
+    try {
+        Fs::writeSynced(temporary, text.toUtf8(), 0644);
+        Fs::rename(temporary, m_accountSnapshotPath);
+    } catch (...) {
+        try {
+            deleteFileIfExists(temporary);
+        } catch (...) {
+        }
+        throw;
+    }
+    deleteFileIfExists(temporary);
+    co_return;
+}
+
+QCoro::Task<void> AccountSwitchService::restoreAccountSnapshot(QString previousSnapshot, bool hadSnapshot) const
+{
+    if (hadSnapshot) {
+        co_await replaceAccountSnapshot(std::move(previousSnapshot));
+    } else {
+        deleteFileIfExists(m_accountSnapshotPath);
+    }
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/result.h"
+#include "data/models/account_profile.h"
+#include "data/secure/account_store.h"
+#include "data/workbuddy/account_profile_reader.h"
+#include "data/workbuddy/identity_resolver.h"
+#include "services/auth_snapshot_service.h"
+#include "services/session_sync_service.h"
+#include "services/workbuddy_launcher.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+struct SwitchOutcome {};
+
+// How long a switch waits for WorkBuddy to report the target as loaded.
+struct SwitchWait {
+    int rounds = 30;
+    std::chrono::milliseconds interval{500};
+};
+
+// Makes WorkBuddy start signed in as a saved account: stops it, saves the leaving
+// account, puts the target's login state and documents in place, hands the local
+// sessions over, starts WorkBuddy and waits for it to load the target. Any failure after
+// the preparation is rolled back and reported as Err.
+class AccountSwitchService {
+public:
+    using Wait = SwitchWait;
+
+    AccountSwitchService(const WorkBuddyLauncher &launcher, const IdentityResolver &identity,
+                         const AuthSnapshotService &snapshots, AccountStore &store,
+                         const SessionSyncService &sessionSync, const AccountProfileReader &profileReader,
+                         QString authDocumentPath, QString accountSnapshotPath, QString defaultHost = defaultHostName(),
+                         Wait wait = {});
+
+    // The host of the compiled-in web service address.
+    static QString defaultHostName();
+
+    // Errors of the preparation (an unsafe uid) are raised; everything later is an Err.
+    QCoro::Task<Result<SwitchOutcome>> switchTo(AccountProfile target, std::optional<QString> editionType,
+                                                std::optional<double> credits) const;
+
+    // WorkBuddy's documents as the switch builds them.
+    [[nodiscard]] QString targetSnapshotDocument(const AccountProfile &target,
+                                                 const std::optional<QString> &authDocument,
+                                                 const std::optional<QString> &editionType,
+                                                 const std::optional<QString> &savedSnapshot,
+                                                 std::optional<double> credits) const;
+    static QString formatUsage(double value);
+    [[nodiscard]] QString legacyAuthDocument(const AccountProfile &target, const QString &authorized) const;
+    [[nodiscard]] QString normalizeAuthDocument(const QString &text) const;
+    [[nodiscard]] QString normalizeDomain(const Json *value) const;
+
+    // Writers into WorkBuddy's places; file-system errors pass on.
+    QCoro::Task<void> writeAuthDocument(QString text) const;
+    QCoro::Task<void> replaceAccountSnapshot(QString text) const;
+    QCoro::Task<void> restoreAccountSnapshot(QString previousSnapshot, bool hadSnapshot) const;
+
+    QCoro::Task<bool> targetLoaded(QString uid) const;
+
+    [[nodiscard]] const QString &authDocumentPath() const { return m_authDocumentPath; }
+    [[nodiscard]] const QString &accountSnapshotPath() const { return m_accountSnapshotPath; }
+
+private:
+    struct Run;
+    struct AuthDocumentState;
+
+    QCoro::Task<void> perform(std::shared_ptr<Run> run, AccountProfile target, std::optional<QString> editionType,
+                              std::optional<double> credits) const;
+    QCoro::Task<void> saveLeavingAccount(std::shared_ptr<Run> run) const;
+    QCoro::Task<void> putTargetLoginInPlace(std::shared_ptr<const Run> run, AccountProfile target) const;
+    QCoro::Task<void> waitForTarget(QString uid) const;
+    QCoro::Task<void> rollBack(std::shared_ptr<const Run> run) const;
+    QCoro::Task<void> restartAfterFailure(bool wasRunning) const;
+    [[nodiscard]] AuthDocumentState readAuthDocumentState() const;
+    void putBackAuthDocument(const AuthDocumentState &state) const;
+    [[nodiscard]] QString markerPath() const;
+
+    const WorkBuddyLauncher &m_launcher;
+    const IdentityResolver &m_identity;
+    const AuthSnapshotService &m_snapshots;
+    AccountStore &m_store;
+    const SessionSyncService &m_sessionSync;
+    const AccountProfileReader &m_profileReader;
+    QString m_authDocumentPath;
+    QString m_accountSnapshotPath;
+    QString m_defaultHost;
+    Wait m_wait;
+};

@@ -1,0 +1,264 @@
+#include "services/auth_snapshot_service.h"
+
+#include "core/errors.h"
+#include "core/utils/clock.h"
+#include "core/utils/file_perm.h"
+#include "core/utils/fs.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+using Fs::EntryKind;
+
+const QString backupInfix = QStringLiteral(".tavrolin-backup-");
+const QString stagePrefix = QStringLiteral(".tavrolin-stage-");
+
+QString fromNative(const std::filesystem::path &path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+std::filesystem::path toNative(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// Files below a directory item, as "item/relative/path" keys; links are refused.
+void captureDirectory(const QString &sessionDir, const QString &item, AuthBundle::Files &files)
+{
+    const QString root = Fs::join({sessionDir, item});
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator walk(toNative(root), error);
+    for (; !error && walk != std::filesystem::recursive_directory_iterator(); walk.increment(error)) {
+        const QString path = fromNative(walk->path());
+        const EntryKind kind = Fs::kindOf(path, false);
+        if (kind == EntryKind::link) {
+            throw StateError(item + QStringLiteral(" 包含符号链接。"));
+        }
+        if (kind == EntryKind::directory || walk->path().filename() == "LOCK") {
+            continue;
+        }
+        const QString relative = QDir(sessionDir).relativeFilePath(path);
+        files.emplace_back(relative, QString::fromLatin1(Fs::readAll(path).toBase64()));
+    }
+    if (error) {
+        throw FileSystemError(QStringLiteral("Directory listing failed"), root, OsError::fromErrno(error.value()));
+    }
+}
+
+bool belongsTo(const QString &key, const QString &item)
+{
+    return key == item || key.startsWith(item + u'/');
+}
+
+// Follows links, like the existence checks of the swap.
+void deleteIfExists(const QString &path)
+{
+    switch (Fs::kindOf(path, true)) {
+    case EntryKind::none:
+        return;
+    case EntryKind::directory:
+        Fs::removeIfExists(path);
+        return;
+    default:
+        Fs::remove(path);
+    }
+}
+
+// Creates the directories from stage down to directory, each owner-only.
+void createPrivateDirectories(const QString &stage, const QString &directory)
+{
+    QString current = stage;
+    for (const QString &part : QDir(stage).relativeFilePath(directory).split(u'/', Qt::SkipEmptyParts)) {
+        current = Fs::join({current, part});
+        if (!Fs::isDirectory(current)) {
+            Fs::createDirectories(current);
+        }
+        FilePerm::restrictDir(current);
+    }
+}
+
+} // namespace
+
+struct AuthSnapshotService::Swap {
+    QString livePath;
+    QString backupPath;
+    EntryKind liveKind = EntryKind::none;
+    bool movedAside = false;
+    bool installed = false;
+};
+
+const QStringList &AuthSnapshotService::items()
+{
+    static const QStringList names{QStringLiteral("Cookies"), QStringLiteral("Local Storage")};
+    return names;
+}
+
+AuthSnapshotService::AuthSnapshotService(const WorkBuddyPaths &paths, MicrosClock clock)
+    : m_paths(paths), m_clock(clock ? std::move(clock) : MicrosClock(&Clock::nowMicros))
+{
+}
+
+QCoro::Task<AuthBundle> AuthSnapshotService::capture(QString uid) const
+{
+    if (!AuthBundle::isSafeUid(uid)) {
+        throw ArgumentError(QStringLiteral("uid"), QStringLiteral("账号 uid 包含非法路径字符。"), uid);
+    }
+    const QString sessionDir = m_paths.appSessionDir();
+    if (!Fs::exists(sessionDir)) {
+        throw StateError(QStringLiteral("WorkBuddy 登录态目录不存在。"));
+    }
+
+    AuthBundle::Files files;
+    for (const QString &item : items()) {
+        const QString path = Fs::join({sessionDir, item});
+        if (Fs::kindOf(path, false) == EntryKind::link) {
+            throw StateError(item + QStringLiteral(" 不能是符号链接。"));
+        }
+        const EntryKind kind = Fs::kindOf(path, true);
+        if (kind == EntryKind::file) {
+            files.emplace_back(item, QString::fromLatin1(Fs::readAll(path).toBase64()));
+        } else if (kind == EntryKind::directory) {
+            captureDirectory(sessionDir, item, files);
+        }
+        const bool found = std::any_of(files.cbegin(), files.cend(),
+                                       [&item](const auto &entry) { return belongsTo(entry.first, item); });
+        if (!found) {
+            throw StateError(QStringLiteral("没有找到可保存的 ") + item + QStringLiteral(" 登录态。"));
+        }
+    }
+    co_return AuthBundle{uid, Clock::nowMs(), std::move(files)};
+}
+
+void AuthSnapshotService::writeStage(const AuthBundle &bundle, const QString &stage) const
+{
+    const QString stageRoot = QDir::cleanPath(stage) + u'/';
+    for (const auto &[key, content] : bundle.files) {
+        if (!AuthBundle::isSafeRelativePath(key)) {
+            throw StateError(QStringLiteral("认证快照包含非法路径。"));
+        }
+        QStringList parts = key.split(u'/');
+        parts.prepend(stage);
+        const QString target = Fs::join(parts);
+        if (!QDir::cleanPath(target).startsWith(stageRoot)) {
+            throw StateError(QStringLiteral("认证快照包含非法路径。"));
+        }
+        createPrivateDirectories(stage, QFileInfo(target).path());
+        const std::optional<QByteArray> bytes = decodeStrictBase64(content.toLatin1());
+        if (!bytes) {
+            throw StateError(QStringLiteral("认证快照包含损坏的文件内容。"));
+        }
+        Fs::writeSynced(target, *bytes, 0600);
+        FilePerm::restrictFile(target);
+    }
+}
+
+void AuthSnapshotService::swapIn(const QString &stage, const QString &stamp, std::vector<Swap> &swaps) const
+{
+    for (const QString &item : items()) {
+        const QString staged = Fs::join({stage, item});
+        if (!Fs::exists(staged)) {
+            throw StateError(QStringLiteral("认证快照缺少 ") + item + QStringLiteral("。"));
+        }
+        const QString live = Fs::join({m_paths.appSessionDir(), item});
+        const QString backup = live + backupInfix + stamp;
+        const EntryKind liveKind = Fs::kindOf(live, false);
+        if (liveKind == EntryKind::link) {
+            throw StateError(item + QStringLiteral(" 不能是符号链接。"));
+        }
+        if (Fs::kindOf(backup, false) != EntryKind::none) {
+            throw StateError(item + QStringLiteral(" 的临时备份路径已存在。"));
+        }
+        swaps.push_back(Swap{live, backup, liveKind});
+        Swap &swap = swaps.back();
+        if (liveKind != EntryKind::none) {
+            Fs::rename(live, backup);
+            swap.movedAside = true;
+        }
+        Fs::rename(staged, live);
+        swap.installed = true;
+    }
+}
+
+void AuthSnapshotService::rollBack(const std::vector<Swap> &swaps, const std::exception &failure)
+{
+    std::optional<QString> firstRollbackError;
+    for (auto swap = swaps.rbegin(); swap != swaps.rend(); ++swap) {
+        try {
+            if (swap->installed) {
+                deleteIfExists(swap->livePath);
+            }
+            if (swap->movedAside && Fs::exists(swap->backupPath)) {
+                Fs::rename(swap->backupPath, swap->livePath);
+            }
+        } catch (const std::exception &error) {
+            if (!firstRollbackError) {
+                firstRollbackError = errorText(error);
+            }
+        }
+    }
+    if (firstRollbackError) {
+        throw StateError(QStringLiteral("认证快照恢复失败，且原登录态回滚失败：") + *firstRollbackError
+                         + QStringLiteral("；原错误：") + errorText(failure));
+    }
+}
+
+QCoro::Task<void> AuthSnapshotService::restore(AuthBundle bundle) const
+{
+    if (!bundle.isValid()) {
+        throw StateError(QStringLiteral("认证快照无效。"));
+    }
+    const QString sessionDir = m_paths.appSessionDir();
+    Fs::createDirectories(sessionDir);
+
+    const QString stamp = QString::number(m_clock());
+    const QString stage = Fs::join({sessionDir, stagePrefix + stamp});
+    Fs::createDirectories(stage);
+    try {
+        writeStage(bundle, stage);
+        std::vector<Swap> swaps;
+        try {
+            swapIn(stage, stamp, swaps);
+        } catch (const std::exception &failure) {
+            rollBack(swaps, failure);
+            throw;
+        }
+        for (const Swap &swap : swaps) {
+            deleteIfExists(swap.backupPath);
+        }
+    } catch (...) {
+        try {
+            Fs::removeIfExists(stage);
+        } catch (...) {
+            // The original failure is the one worth reporting.
+        }
+        throw;
+    }
+    Fs::removeIfExists(stage);
+    co_return;
+}
+
+QCoro::Task<void> AuthSnapshotService::clearActiveSession() const
+{
+    for (const QString &item : items()) {
+        const QString path = Fs::join({m_paths.appSessionDir(), item});
+        switch (Fs::kindOf(path, false)) {
+        case EntryKind::directory:
+            Fs::removeIfExists(path);
+            break;
+        case EntryKind::file:
+            Fs::remove(path);
+            break;
+        case EntryKind::link:
+        case EntryKind::other:
+        case EntryKind::none:
+            break;
+        }
+    }
+    co_return;
+}

@@ -1,0 +1,435 @@
+#include "support/await_task.h"
+#include "support/qt_print.h"
+#include "support/temp_home.h"
+#include "support/workbuddy_fixture.h"
+
+#include "core/app_services.h"
+#include "core/errors.h"
+#include "core/platform/workbuddy_tools.h"
+#include "core/utils/clock.h"
+#include "core/utils/jsonx.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString uidA = QStringLiteral("11111111-1111-4111-8111-111111111111");
+const QString uidB = QStringLiteral("22222222-2222-4222-8222-222222222222");
+const QString uidC = QStringLiteral("33333333-3333-4333-8333-333333333333");
+
+const QString cookies = QStringLiteral(".workbuddy/app/session/Cookies");
+const QString storageFile = QStringLiteral(".workbuddy/app/session/Local Storage/leveldb/000003.log");
+const QString snapshotFile = QStringLiteral(".workbuddy/storage/skeleton/account-snapshot.json");
+const QString authFile =
+    QStringLiteral("Library/Application Support/WorkBuddyExtension/Data/Public/auth/workbuddy-desktop.info");
+
+QString b64(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+// The stand-in reads the account from "uid=<uid>" in Cookies.
+QByteArray cookiesOf(const QString &uid)
+{
+    return "uid=" + uid.toUtf8();
+}
+
+AuthBundle bundleFor(const QString &uid, const QByteArray &storage)
+{
+    return AuthBundle{uid, 1,
+                      {{QStringLiteral("Cookies"), b64(cookiesOf(uid))},
+                       {QStringLiteral("Local Storage/leveldb/000003.log"), b64(storage)}}};
+}
+
+QByteArray authDocumentOf(const QString &uid, const QString &domain)
+{
+    return QStringLiteral(R"({"account":{"uid":"%1","nickname":"n"},"auth":{"accessToken":"token-%1","domain":"%2"},)"
+                          R"("accounts":[],"allAccounts":[]})")
+        .arg(uid, domain)
+        .toUtf8();
+}
+
+QByteArray snapshotOf(const QString &uid)
+{
+    return QStringLiteral(R"({"primary":{"uid":"%1","nickname":"n-%1"}})").arg(uid).toUtf8();
+}
+
+QCoro::Task<ProcessOutput> exitWith(int exitCode)
+{
+    co_return ProcessOutput{exitCode, {}, {}};
+}
+
+// The real tools, except that forced termination reports a failure.
+WorkBuddyProcess failingForceTool()
+{
+    WorkBuddyProcess real = defaultWorkBuddyProcess();
+    return [real](QString program, QStringList arguments) {
+        if (program == QStringLiteral("/usr/bin/pkill")) {
+            return exitWith(3);
+        }
+        return real(std::move(program), std::move(arguments));
+    };
+}
+
+AppServices::Options shortTimings(WorkBuddyProcess runner = {})
+{
+    AppServices::Options options;
+    options.processRunner = std::move(runner);
+    options.quitDeadline = 1500ms;
+    options.quitPollInterval = 50ms;
+    options.switchWait = SwitchWait{10, 100ms};
+    return options;
+}
+
+// Two saved accounts: A is signed in to WorkBuddy, B waits in the vault.
+class AccountSwitchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home.write(cookies, cookiesOf(uidA));
+        home.write(storageFile, "A-storage");
+        home.write(QStringLiteral(".workbuddy/app/session/Local Storage/leveldb/LOCK"), "");
+        home.write(snapshotFile, snapshotOf(uidA));
+        home.write(authFile, authDocumentOf(uidA, QStringLiteral("www.workbuddy.example")));
+        createWorkBuddyDb(home.file(QStringLiteral(".workbuddy/workbuddy.db")),
+                          {{QStringLiteral("s1"), uidA},
+                           {QStringLiteral("s2"), std::nullopt},
+                           {QStringLiteral("s3"), uidB},
+                           {QStringLiteral("r1"), uidA, QStringLiteral("remote")}});
+
+        AccountStore &store = services->store();
+        awaitTask(store.save(profileA, bundleFor(uidA, "A-old-storage")));
+        awaitTask(store.save(profileB, bundleFor(uidB, "B-storage")));
+        awaitTask(store.saveAuthDocument(uidB, QString::fromUtf8(authDocumentOf(uidB, QStringLiteral(" HTTPS://WWW.WORKBUDDY.EXAMPLE ")))));
+        awaitTask(store.saveAccountSnapshot(uidB, QString::fromUtf8(snapshotOf(uidB))));
+        ownersBefore = sessionOwners(db());
+    }
+
+    [[nodiscard]] QString db() const { return home.file(QStringLiteral(".workbuddy/workbuddy.db")); }
+
+    [[nodiscard]] QString switchError(const AccountProfile &target, AppServices *through = nullptr)
+    {
+        try {
+            awaitTask((through != nullptr ? through : services.get())->switchTo(target));
+        } catch (const PlainError &error) {
+            return error.message();
+        } catch (const AppError &error) {
+            return error.text();
+        }
+        return QStringLiteral("(no error)");
+    }
+
+    [[nodiscard]] QByteArray inPlace(const QString &relative) const
+    {
+        QFile file(home.file(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+
+    // The Local Storage content of an account's saved login state.
+    [[nodiscard]] QByteArray vaultStorage(const QString &uid) const
+    {
+        const auto bundle = awaitTask(services->store().loadBundle(uid));
+        if (!bundle) {
+            return "(none)";
+        }
+        for (const auto &[key, content] : bundle->files) {
+            if (key == QStringLiteral("Local Storage/leveldb/000003.log")) {
+                return QByteArray::fromBase64(content.toLatin1());
+            }
+        }
+        return "(none)";
+    }
+
+    [[nodiscard]] std::optional<AccountProfile> saved(const QString &uid) const
+    {
+        for (const AccountProfile &profile : awaitTask(services->store().list())) {
+            if (profile.uid == uid) {
+                return profile;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // No login state is ever lost: A's is back in place or kept in the vault.
+    void expectLeavingLoginStateKept() const
+    {
+        const bool inWorkBuddy = inPlace(cookies) == cookiesOf(uidA) && inPlace(storageFile) == "A-storage";
+        EXPECT_TRUE(inWorkBuddy || vaultStorage(uidA) == "A-storage");
+    }
+
+    void expectWorkBuddyFilesAsBefore(const QByteArray &snapshotBefore) const
+    {
+        EXPECT_EQ(inPlace(cookies), cookiesOf(uidA));
+        EXPECT_EQ(inPlace(storageFile), "A-storage");
+        EXPECT_EQ(inPlace(authFile), authDocumentOf(uidA, QStringLiteral("www.workbuddy.example")));
+        EXPECT_EQ(inPlace(snapshotFile), snapshotBefore);
+    }
+
+    [[nodiscard]] QMap<QString, std::optional<QString>> ownersAllLocalTo(const QString &uid) const
+    {
+        return {{QStringLiteral("s1"), uid}, {QStringLiteral("s2"), uid}, {QStringLiteral("s3"), uid},
+                {QStringLiteral("r1"), uidA}};
+    }
+
+    void startStandIn(const QJsonObject &control = {})
+    {
+        standIn.setControl(control);
+        standIn.start();
+        ASSERT_TRUE(standIn.waitForReport().has_value());
+        standIn.clearReport();
+    }
+
+    TempHome home;
+    StandInApp standIn{home};
+    std::unique_ptr<AppServices> services = std::make_unique<AppServices>(home.paths(), shortTimings());
+    AccountProfile profileA{uidA, QStringLiteral("Alice"), QStringLiteral("personal"), std::nullopt, 1, std::nullopt,
+                            10.0};
+    AccountProfile profileB{uidB, QStringLiteral("Bob"), std::nullopt, QStringLiteral("pro"), 2, std::nullopt, 50.0};
+    QMap<QString, std::optional<QString>> ownersBefore;
+};
+
+TEST_F(AccountSwitchTest, SwitchesBetweenTwoSavedAccountsWithWorkBuddyRunning)
+{
+    startStandIn();
+    const QByteArray snapshotBefore = inPlace(snapshotFile);
+    const qint64 before = Clock::nowMs();
+
+    const AccountSwitcherData data = awaitTask(services->switchTo(profileB));
+
+    EXPECT_EQ(data.currentUid, uidB);
+    EXPECT_EQ(data.creditsOf(uidB), 50.0);
+    const auto report = standIn.waitForReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->value(QStringLiteral("uid")).toString(), uidB);
+    EXPECT_EQ(report->value(QStringLiteral("cookiesUid")).toString(), uidB);
+    EXPECT_EQ(report->value(QStringLiteral("authUid")).toString(), uidB);
+    EXPECT_EQ(standIn.processCount(), 1);
+
+    // WorkBuddy's places hold B.
+    EXPECT_EQ(inPlace(cookies), cookiesOf(uidB));
+    EXPECT_EQ(inPlace(storageFile), "B-storage");
+    const Json auth = JsonX::decode(inPlace(authFile));
+    EXPECT_EQ(auth["account"]["uid"], uidB.toStdString());
+    EXPECT_EQ(auth["auth"]["domain"], AccountSwitchService::defaultHostName().toStdString());
+    const Json snapshot = JsonX::decode(inPlace(snapshotFile));
+    EXPECT_EQ(snapshot["primary"]["uid"], uidB.toStdString());
+    EXPECT_EQ(snapshot["primary"]["usageLeft"], "50");
+    EXPECT_EQ(snapshot["primary"]["editionType"], "pro");
+    EXPECT_EQ(sessionOwners(db()), ownersAllLocalTo(uidB));
+    EXPECT_EQ(QDir(home.vaultDir() + QStringLiteral("/.session-sync-backups")).entryList(QDir::Files).size(), 1);
+
+    // The vault holds what A left behind, freshly captured.
+    EXPECT_EQ(vaultStorage(uidA), "A-storage");
+    EXPECT_EQ(awaitTask(services->store().loadAuthDocument(uidA)),
+              QString::fromUtf8(authDocumentOf(uidA, QStringLiteral("www.workbuddy.example"))));
+    EXPECT_EQ(awaitTask(services->store().loadAccountSnapshot(uidA)), QString::fromUtf8(snapshotBefore));
+    EXPECT_EQ(saved(uidA)->nickname, QStringLiteral("n-") + uidA);
+    EXPECT_GE(saved(uidB)->lastUsedAt.value_or(0), before);
+}
+
+TEST_F(AccountSwitchTest, PreparationFailuresChangeNothing)
+{
+    AccountProfile unsafe = profileB;
+    unsafe.uid = QStringLiteral("../evil");
+    EXPECT_EQ(switchError(unsafe), QStringLiteral("Invalid argument (uid): 账号 uid 包含非法路径字符。: \"../evil\""));
+
+    AccountProfile unknown = profileB;
+    unknown.uid = uidC;
+    EXPECT_EQ(switchError(unknown), QStringLiteral("目标账号的登录态不存在或已损坏。"));
+    expectWorkBuddyFilesAsBefore(snapshotOf(uidA));
+    EXPECT_EQ(sessionOwners(db()), ownersBefore);
+}
+
+TEST_F(AccountSwitchTest, WorkBuddyThatCannotBeStoppedFailsTheSwitch)
+{
+    AppServices failing(home.paths(), shortTimings(failingForceTool()));
+    startStandIn(QJsonObject{{QStringLiteral("ignoreQuit"), 1}});
+    const QByteArray snapshotBefore = inPlace(snapshotFile);
+
+    EXPECT_EQ(switchError(profileB, &failing), QStringLiteral("Bad state: 无法停止 WorkBuddy。"));
+    expectWorkBuddyFilesAsBefore(snapshotBefore);
+    EXPECT_EQ(sessionOwners(db()), ownersBefore);
+    EXPECT_EQ(standIn.processCount(), 1);
+    expectLeavingLoginStateKept();
+}
+
+TEST_F(AccountSwitchTest, LoginStateThatCannotBeCapturedRestartsWorkBuddy)
+{
+    QFile::remove(home.file(cookies));
+    home.write(QStringLiteral("real-cookies"), cookiesOf(uidA));
+    QFile::link(home.file(QStringLiteral("real-cookies")), home.file(cookies));
+    startStandIn();
+    const QByteArray snapshotBefore = inPlace(snapshotFile);
+
+    EXPECT_EQ(switchError(profileB), QStringLiteral("Bad state: Cookies 不能是符号链接。"));
+    EXPECT_TRUE(QFileInfo(home.file(cookies)).isSymLink());
+    expectWorkBuddyFilesAsBefore(snapshotBefore);
+    EXPECT_EQ(sessionOwners(db()), ownersBefore);
+    // Stopped for the switch, started again by the rollback.
+    ASSERT_TRUE(standIn.waitForReport().has_value());
+    EXPECT_EQ(standIn.processCount(), 1);
+}
+
+TEST_F(AccountSwitchTest, SnapshotNamingAnotherAccountIsRefused)
+{
+    // The snapshot's uid is no UUID, so the partitions name the leaving account.
+    home.write(snapshotFile, R"({"primary":{"uid":"somebody"}})");
+    QDir().mkpath(home.file(QStringLiteral(".workbuddy/app/session/Partitions/wb-webview-") + uidA));
+
+    EXPECT_EQ(switchError(profileB), QStringLiteral("Bad state: 账号快照与账号 uid 不匹配。"));
+    EXPECT_EQ(inPlace(cookies), cookiesOf(uidA));
+    EXPECT_EQ(inPlace(snapshotFile), R"({"primary":{"uid":"somebody"}})");
+    EXPECT_EQ(vaultStorage(uidA), "A-storage");
+    EXPECT_EQ(sessionOwners(db()), ownersBefore);
+    EXPECT_EQ(standIn.processCount(), 0);
+}
+
+TEST_F(AccountSwitchTest, FailedRestorePutsBackSnapshotAndAuthDocument)
+{
+    const QString marker = authFile + QStringLiteral(".logged-out");
+    home.write(marker, "marker");
+    const ReadOnlyDir readOnly(home.file(QStringLiteral(".workbuddy/app/session")));
+    if (!readOnly.effective()) {
+        GTEST_SKIP() << "cannot make a directory read-only here";
+    }
+
+    const QString error = switchError(profileB);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("FileSystemException: Creation failed"))) << error.toStdString();
+    expectWorkBuddyFilesAsBefore(snapshotOf(uidA));
+    EXPECT_EQ(inPlace(marker), "marker");
+    EXPECT_EQ(sessionOwners(db()), ownersBefore);
+    EXPECT_EQ(vaultStorage(uidA), "A-storage");
+    EXPECT_EQ(standIn.processCount(), 0);
+}
+
+TEST_F(AccountSwitchTest, FailedDatabaseBackupRollsBackAndRestartsWorkBuddy)
+{
+    home.write(QStringLiteral(".workbuddy/workbuddy.db"), QByteArray(8192, 'x'));
+    startStandIn();
+    const QByteArray snapshotBefore = inPlace(snapshotFile);
+
+    const QString error = switchError(profileB);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Bad state: 无法备份 WorkBuddy 数据库。"))) << error.toStdString();
+    expectWorkBuddyFilesAsBefore(snapshotBefore);
+    EXPECT_EQ(home.read(QStringLiteral(".workbuddy/workbuddy.db")), QByteArray(8192, 'x'));
+
+    // WorkBuddy comes back with one account's cookies and the same account's credentials.
+    const auto report = standIn.waitForReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->value(QStringLiteral("cookiesUid")).toString(), uidA);
+    EXPECT_EQ(report->value(QStringLiteral("authUid")).toString(), uidA);
+    expectLeavingLoginStateKept();
+}
+
+TEST_F(AccountSwitchTest, WorkBuddyThatCannotStartGetsTheFullRollback)
+{
+    struct Case {
+        const char *name;
+        QString expected;
+        std::function<void()> breakInstallation;
+    };
+    const QList<Case> cases{
+        {"bundle without its program", QStringLiteral("Bad state: 无法启动 WorkBuddy。"),
+         [this] { QFile::remove(standIn.executable()); }},
+        {"no bundle", QStringLiteral("Bad state: 未找到 WorkBuddy.app。"),
+         [this] { QDir(standIn.bundlePath()).removeRecursively(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.breakInstallation();
+        EXPECT_EQ(switchError(profileB), c.expected);
+        expectWorkBuddyFilesAsBefore(snapshotOf(uidA));
+        // The local sessions went to B and came back to A.
+        EXPECT_EQ(sessionOwners(db()), ownersAllLocalTo(uidA));
+        EXPECT_FALSE(saved(uidB)->lastUsedAt.has_value());
+        expectLeavingLoginStateKept();
+    }
+}
+
+TEST_F(AccountSwitchTest, WorkBuddyKeepingAnotherAccountFailsAfterTheWait)
+{
+    // This WorkBuddy cannot be stopped, keeps A's snapshot and holds the database while
+    // it rewrites it; the copy started by the switch exits at once.
+    startStandIn(QJsonObject{{QStringLiteral("ignoreQuit"), 1000}, {QStringLiteral("guardSnapshot"), true}});
+    standIn.setControl(QJsonObject{{QStringLiteral("exitAtOnce"), true}});
+    const QByteArray snapshotBefore = inPlace(snapshotFile);
+
+    EXPECT_EQ(switchError(profileB), QStringLiteral("Bad state: WorkBuddy 未完成目标账号初始化。"));
+    expectWorkBuddyFilesAsBefore(snapshotBefore);
+    EXPECT_EQ(sessionOwners(db()), ownersAllLocalTo(uidA));
+    EXPECT_FALSE(saved(uidB)->lastUsedAt.has_value());
+    expectLeavingLoginStateKept();
+}
+
+TEST_F(AccountSwitchTest, AuthorizedOnlyTargetGetsALegacyAuthDocument)
+{
+    const AccountProfile profileC{uidC, QStringLiteral("Cleo"), std::nullopt, std::nullopt, 3, std::nullopt,
+                                  std::nullopt};
+    awaitTask(services->store().saveAuthorized(profileC, QStringLiteral("token-C")));
+    startStandIn();
+    standIn.setControl(QJsonObject{{QStringLiteral("deleteSnapshot"), true}});
+
+    const AccountSwitcherData data = awaitTask(services->switchTo(profileC));
+
+    EXPECT_EQ(data.currentUid, uidC);
+    EXPECT_FALSE(QFileInfo::exists(home.file(cookies)));
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral(".workbuddy/app/session/Local Storage"))));
+    const Json auth = JsonX::decode(inPlace(authFile));
+    EXPECT_EQ(auth["account"]["uid"], uidC.toStdString());
+    EXPECT_EQ(auth["auth"]["accessToken"], "token-C");
+    EXPECT_EQ(auth["auth"]["domain"], AccountSwitchService::defaultHostName().toStdString());
+    const auto report = standIn.waitForReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->value(QStringLiteral("uid")).toString(), uidC);
+    EXPECT_FALSE(QFileInfo::exists(home.file(snapshotFile)));
+    EXPECT_EQ(vaultStorage(uidA), "A-storage");
+}
+
+TEST_F(AccountSwitchTest, TargetWithoutSavedAuthDocumentKeepsTheCurrentOne)
+{
+    const AccountProfile profileC{uidC, QStringLiteral("Cleo"), std::nullopt, std::nullopt, 3, std::nullopt,
+                                  std::nullopt};
+    awaitTask(services->store().save(profileC, bundleFor(uidC, "C-storage")));
+
+    const AccountSwitcherData data = awaitTask(services->switchTo(profileC));
+
+    EXPECT_EQ(data.currentUid, uidC);
+    EXPECT_EQ(inPlace(authFile), authDocumentOf(uidA, QStringLiteral("www.workbuddy.example")));
+    EXPECT_EQ(inPlace(cookies), cookiesOf(uidC));
+    // WorkBuddy was not running before; the switch leaves it running.
+    const auto report = standIn.waitForReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->value(QStringLiteral("cookiesUid")).toString(), uidC);
+}
+
+TEST_F(AccountSwitchTest, FailureWithoutALeavingAccountRestoresOnlyTheSnapshot)
+{
+    QDir(home.file(QStringLiteral(".workbuddy/app/session"))).removeRecursively();
+    QFile::remove(home.file(snapshotFile));
+    QDir().mkpath(home.vaultDir() + QStringLiteral("/.session-sync-backups"));
+    const ReadOnlyDir readOnly(home.vaultDir());
+    if (!readOnly.effective()) {
+        GTEST_SKIP() << "cannot make a directory read-only here";
+    }
+
+    const QString error = switchError(profileB);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("FileSystemException: Cannot open file"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.file(snapshotFile)));
+    EXPECT_EQ(inPlace(cookies), cookiesOf(uidB)); // nobody's login state to put back
+    EXPECT_EQ(sessionOwners(db()), ownersAllLocalTo(uidB));
+    EXPECT_FALSE(saved(uidB)->lastUsedAt.has_value());
+    // The switch started WorkBuddy; the rollback leaves it running.
+    ASSERT_TRUE(standIn.waitForReport().has_value());
+    EXPECT_EQ(standIn.processCount(), 1);
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+// Stands in for the WorkBuddy desktop application in tests. Installed into a temporary
+// HOME as Applications/WorkBuddy.app/Contents/MacOS/WorkBuddy, it loads the account named
+// by the login state ("Cookies" holds "uid=<uid>") or, without one, by the auth document,
+// writes WorkBuddy's account snapshot for it, holds workbuddy.db open and quits on SIGTERM.
+//
+// $HOME/workbuddy-standin.json may ask for misbehaviour at start:
+//   "ignoreQuit": n         the first n SIGTERMs are ignored (1: the polite quit only)
+//   "loadUid": "<uid>"      load this account whatever the login state says
+//   "guardSnapshot": true   on the first quit request take workbuddy.db's write lock and
+//                           hold it until someone else writes the account snapshot, then
+//                           write its own account back once and let go of the lock
+//   "deleteSnapshot": true  remove the account snapshot instead of writing it
+//   "exitAtOnce": true      exit before loading anything
+//   "startDelayMs": n       wait n ms before loading
+// After loading it writes $HOME/workbuddy-standin-report.json with what it saw.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminate(int)
+{
+    const char byte = 1;
+    (void)!::write(signalPipe[1], &byte, 1);
+}
+
+QJsonObject readJsonObject(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(content);
+        file.commit();
+    }
+}
+
+QString cookiesUid(const QString &home)
+{
+    QFile file(home + QStringLiteral("/.workbuddy/app/session/Cookies"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QString content = QString::fromUtf8(file.readAll()).trimmed();
+    return content.startsWith(QStringLiteral("uid=")) ? content.mid(4) : QString();
+}
+
+class StandIn {
+public:
+    explicit StandIn(QString home)
+        : m_home(std::move(home)), m_control(readJsonObject(m_home + QStringLiteral("/workbuddy-standin.json")))
+    {
+    }
+    StandIn(const StandIn &) = delete;
+    StandIn &operator=(const StandIn &) = delete;
+    ~StandIn() { sqlite3_close_v2(m_db); }
+
+    [[nodiscard]] const QJsonObject &control() const { return m_control; }
+
+    void onQuitRequest()
+    {
+        ++m_quitRequests;
+        if (m_quitRequests == 1 && m_control.value(QStringLiteral("guardSnapshot")).toBool()) {
+            guardSnapshot();
+        }
+        if (m_quitRequests <= m_control.value(QStringLiteral("ignoreQuit")).toInt()) {
+            return;
+        }
+        QCoreApplication::quit();
+    }
+
+    void load()
+    {
+        const QString authPath = m_home
+            + QStringLiteral("/Library/Application Support/WorkBuddyExtension/Data/Public/auth/workbuddy-desktop.info");
+        const QString fromCookies = cookiesUid(m_home);
+        const QString fromAuth =
+            readJsonObject(authPath).value(QStringLiteral("account")).toObject().value(QStringLiteral("uid")).toString();
+        QString uid = m_control.value(QStringLiteral("loadUid")).toString();
+        if (uid.isEmpty()) {
+            uid = fromCookies.isEmpty() ? fromAuth : fromCookies;
+        }
+
+        const QString db = m_home + QStringLiteral("/.workbuddy/workbuddy.db");
+        if (QFile::exists(db)) {
+            sqlite3_open_v2(QFile::encodeName(db).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_exec(m_db, "SELECT count(*) FROM sessions", nullptr, nullptr, nullptr);
+        }
+
+        m_uid = uid;
+        if (m_control.value(QStringLiteral("deleteSnapshot")).toBool()) {
+            QFile::remove(snapshotPath());
+        } else if (!uid.isEmpty()) {
+            writeSnapshot();
+        }
+
+        const QJsonObject report{{QStringLiteral("pid"), qint64(QCoreApplication::applicationPid())},
+                                 {QStringLiteral("uid"), uid},
+                                 {QStringLiteral("cookiesUid"), fromCookies},
+                                 {QStringLiteral("authUid"), fromAuth}};
+        writeFile(m_home + QStringLiteral("/workbuddy-standin-report.json"), QJsonDocument(report).toJson());
+    }
+
+private:
+    [[nodiscard]] QString snapshotPath() const
+    {
+        return m_home + QStringLiteral("/.workbuddy/storage/skeleton/account-snapshot.json");
+    }
+
+    [[nodiscard]] QString snapshotUid() const
+    {
+        return readJsonObject(snapshotPath()).value(QStringLiteral("primary")).toObject().value(QStringLiteral("uid")).toString();
+    }
+
+    void writeSnapshot() const
+    {
+        QJsonObject primary = readJsonObject(snapshotPath()).value(QStringLiteral("primary")).toObject();
+        if (primary.value(QStringLiteral("uid")).toString() != m_uid) {
+            primary = QJsonObject{{QStringLiteral("uid"), m_uid}};
+        }
+        primary.insert(QStringLiteral("loadedBy"), QStringLiteral("stand-in"));
+        writeFile(snapshotPath(),
+                  QJsonDocument(QJsonObject{{QStringLiteral("primary"), primary}}).toJson(QJsonDocument::Compact));
+    }
+
+    void guardSnapshot()
+    {
+        if (m_db == nullptr || sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return;
+        }
+        auto *poll = new QTimer(QCoreApplication::instance());
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll] {
+            if (!QFileInfo::exists(snapshotPath()) || snapshotUid() == m_uid) {
+                return;
+            }
+            writeSnapshot();
+            // Nothing was written under the lock; ending the transaction always lets go.
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            poll->deleteLater();
+            poll->stop();
+        });
+        poll->start(10);
+    }
+
+    QString m_home;
+    QString m_uid;
+    QJsonObject m_control;
+    sqlite3 *m_db = nullptr;
+    int m_quitRequests = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString home = qEnvironmentVariable("HOME");
+    StandIn standIn(home);
+    if (standIn.control().value(QStringLiteral("exitAtOnce")).toBool()) {
+        return 0;
+    }
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+        return 2;
+    }
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&standIn] {
+        char byte = 0;
+        (void)!::read(signalPipe[0], &byte, 1);
+        standIn.onQuitRequest();
+    });
+    struct sigaction action {};
+    action.sa_handler = &onTerminate;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+
+    // Never outlive the test that started it, even when the test crashed.
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [&home] {
+        if (!QFileInfo::exists(home)) {
+            QCoreApplication::quit();
+        }
+    });
+    watchdog.start(200);
+    QTimer::singleShot(120000, &app, &QCoreApplication::quit);
+
+    const int delay = standIn.control().value(QStringLiteral("startDelayMs")).toInt();
+    QTimer::singleShot(delay, &app, [&standIn] { standIn.load(); });
+    return app.exec();
+}
