@@ -4,6 +4,7 @@
 #include "core/utils/local_time.h"
 
 #include <QFile>
+#include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
@@ -20,7 +21,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 
 using UsageJson::TokenLog;
 
