@@ -265,7 +265,7 @@ bool listDirectory(const QByteArray &directory, OnEntry onEntry)
     }
 }
 
-using LogIndex = std::unordered_map<std::string, QByteArray>;
+using LogIndex = WorkBuddyUsageService::LogIndex;
 
 // Every regular "*.jsonl" file below directory by base name, the first in walk order winning.
 // The walk does not follow links and stops at the first directory it cannot list.
@@ -693,6 +693,12 @@ QCoro::Task<UsageStatistics> WorkBuddyUsageService::read(QString uid)
     input.now = m_now();
     input.zoneKey = LocalTime::zoneKey();
 
+    // Sessions without a log are searched for on every build; when the last build had such
+    // sessions, the walk runs beside the database query.
+    std::optional<QFuture<LogIndex>> earlyWalk;
+    if (m_lastBuildSearched) {
+        earlyWalk = QtConcurrent::run(logIndex, QFile::encodeName(m_paths.projectsDir()));
+    }
     input.rows = co_await QtConcurrent::run(readDatabase, QFile::encodeName(m_paths.dbFile()), trimmedUid.toUtf8(),
                                             input.now);
 
@@ -710,7 +716,7 @@ QCoro::Task<UsageStatistics> WorkBuddyUsageService::read(QString uid)
         auditScan = QtConcurrent::run(scanAudit, QFile::encodeName(m_paths.auditLogsDir()), m_auditCache,
                                       m_auditIndex);
     }
-    input.logsByRow = co_await tokenLogs(std::move(sessionIds), input.zoneKey);
+    input.logsByRow = co_await tokenLogs(std::move(sessionIds), input.zoneKey, earlyWalk);
     if (needsAudit) {
         AuditScan scan = co_await auditScan;
         for (auto &[path, file] : scan.parsed) {
@@ -728,7 +734,8 @@ QCoro::Task<UsageStatistics> WorkBuddyUsageService::read(QString uid)
 }
 
 QCoro::Task<std::vector<WorkBuddyUsageService::LogPtr>>
-WorkBuddyUsageService::tokenLogs(std::vector<QByteArray> sessionIds, QByteArray zoneKey)
+WorkBuddyUsageService::tokenLogs(std::vector<QByteArray> sessionIds, QByteArray zoneKey,
+                                 std::optional<QFuture<LogIndex>> earlyWalk)
 {
     // One job per distinct session: a session in several rows has one log.
     std::vector<LogJob> jobs;
@@ -766,8 +773,12 @@ WorkBuddyUsageService::tokenLogs(std::vector<QByteArray> sessionIds, QByteArray 
     }
 
     const bool anySearch = std::any_of(jobs.begin(), jobs.end(), [](const LogJob &job) { return job.needsSearch; });
+    m_lastBuildSearched = anySearch;
     if (anySearch) {
-        const LogIndex index = co_await QtConcurrent::run(logIndex, QFile::encodeName(m_paths.projectsDir()));
+        if (!earlyWalk) {
+            earlyWalk = QtConcurrent::run(logIndex, QFile::encodeName(m_paths.projectsDir()));
+        }
+        const LogIndex index = co_await *earlyWalk;
         for (LogJob &job : jobs) {
             if (!job.needsSearch) {
                 continue;
