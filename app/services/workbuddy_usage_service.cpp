@@ -265,7 +265,7 @@ bool listDirectory(const QByteArray &directory, OnEntry onEntry)
     }
 }
 
-using LogIndex = WorkBuddyUsageService::LogIndex;
+using LogIndex = std::unordered_map<std::string, QByteArray>;
 
 // Every regular "*.jsonl" file below directory by base name, the first in walk order winning.
 // The walk does not follow links and stops at the first directory it cannot list.
@@ -693,12 +693,6 @@ QCoro::Task<UsageStatistics> WorkBuddyUsageService::read(QString uid)
     input.now = m_now();
     input.zoneKey = LocalTime::zoneKey();
 
-    // Sessions without a log are searched for on every build; when the last build had such
-    // sessions, the walk runs beside the database query.
-    std::optional<QFuture<LogIndex>> earlyWalk;
-    if (m_lastBuildSearched) {
-        earlyWalk = QtConcurrent::run(logIndex, QFile::encodeName(m_paths.projectsDir()));
-    }
     input.rows = co_await QtConcurrent::run(readDatabase, QFile::encodeName(m_paths.dbFile()), trimmedUid.toUtf8(),
                                             input.now);
 
@@ -716,7 +710,7 @@ QCoro::Task<UsageStatistics> WorkBuddyUsageService::read(QString uid)
         auditScan = QtConcurrent::run(scanAudit, QFile::encodeName(m_paths.auditLogsDir()), m_auditCache,
                                       m_auditIndex);
     }
-    input.logsByRow = co_await tokenLogs(std::move(sessionIds), input.zoneKey, earlyWalk);
+    input.logsByRow = co_await tokenLogs(std::move(sessionIds), input.zoneKey);
     if (needsAudit) {
         AuditScan scan = co_await auditScan;
         for (auto &[path, file] : scan.parsed) {
@@ -734,8 +728,7 @@ QCoro::Task<UsageStatistics> WorkBuddyUsageService::read(QString uid)
 }
 
 QCoro::Task<std::vector<WorkBuddyUsageService::LogPtr>>
-WorkBuddyUsageService::tokenLogs(std::vector<QByteArray> sessionIds, QByteArray zoneKey,
-                                 std::optional<QFuture<LogIndex>> earlyWalk)
+WorkBuddyUsageService::tokenLogs(std::vector<QByteArray> sessionIds, QByteArray zoneKey)
 {
     // One job per distinct session: a session in several rows has one log.
     std::vector<LogJob> jobs;
@@ -773,12 +766,8 @@ WorkBuddyUsageService::tokenLogs(std::vector<QByteArray> sessionIds, QByteArray 
     }
 
     const bool anySearch = std::any_of(jobs.begin(), jobs.end(), [](const LogJob &job) { return job.needsSearch; });
-    m_lastBuildSearched = anySearch;
     if (anySearch) {
-        if (!earlyWalk) {
-            earlyWalk = QtConcurrent::run(logIndex, QFile::encodeName(m_paths.projectsDir()));
-        }
-        const LogIndex index = co_await *earlyWalk;
+        const LogIndex index = co_await QtConcurrent::run(logIndex, QFile::encodeName(m_paths.projectsDir()));
         for (LogJob &job : jobs) {
             if (!job.needsSearch) {
                 continue;

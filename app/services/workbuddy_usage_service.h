@@ -5,7 +5,6 @@
 #include "services/usage_json.h"
 
 #include <QByteArray>
-#include <QFuture>
 #include <QHash>
 #include <QString>
 
@@ -81,9 +80,6 @@ public:
             return path == otherPath && modifiedNs == otherModifiedNs && size == otherSize;
         }
     };
-    // Regular "*.jsonl" files below the projects folder by base name, first in walk order.
-    using LogIndex = std::unordered_map<std::string, QByteArray>;
-
     struct CachedAuditFile {
         qint64 modifiedNs = 0;
         qint64 size = 0;
@@ -107,15 +103,11 @@ private:
     using LogPtr = std::shared_ptr<const UsageJson::TokenLog>;
 
     // The parsed log of each session, none where the session has no readable log.
-    // earlyWalk, when given, is a walk of the projects folder started before the database
-    // query; it stands in for the walk a search needs.
-    QCoro::Task<std::vector<LogPtr>> tokenLogs(std::vector<QByteArray> sessionIds, QByteArray zoneKey,
-                                               std::optional<QFuture<LogIndex>> earlyWalk);
+    QCoro::Task<std::vector<LogPtr>> tokenLogs(std::vector<QByteArray> sessionIds, QByteArray zoneKey);
 
     const WorkBuddyPaths &m_paths;
     NowSource m_now;
     QHash<QByteArray, CachedTokenLog> m_tokenLogCache; // by session id
     QHash<QByteArray, CachedAuditFile> m_auditCache;   // by audit file path
     std::shared_ptr<const AuditIndex> m_auditIndex;
-    bool m_lastBuildSearched = false; // some session had to be searched for
 };
