@@ -4,6 +4,7 @@
 #include "core/utils/local_time.h"
 
 #include <QFile>
+#include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
@@ -20,7 +21,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 
 using UsageJson::TokenLog;
 
@@ -701,12 +701,28 @@ QCoro::Task<UsageStatistics> WorkBuddyUsageService::read(QString uid)
     for (const SessionUsage &session : input.rows.sessions) {
         sessionIds.push_back(session.sessionId);
     }
+    // Audit logs are read only for credits whose request id carries no usable time; the
+    // scan runs beside the session-log phase, whose results it does not need.
+    const bool needsAudit = std::any_of(input.rows.credits.begin(), input.rows.credits.end(),
+                                        [](const CreditEvent &event) { return event.usesFallbackTime; });
+    QFuture<AuditScan> auditScan;
+    if (needsAudit) {
+        auditScan = QtConcurrent::run(scanAudit, QFile::encodeName(m_paths.auditLogsDir()), m_auditCache,
+                                      m_auditIndex);
+    }
     input.logsByRow = co_await tokenLogs(std::move(sessionIds), input.zoneKey);
-
-    // Audit logs are read only for credits whose request id carries no usable time.
-    if (std::any_of(input.rows.credits.begin(), input.rows.credits.end(),
-                    [](const CreditEvent &event) { return event.usesFallbackTime; })) {
-        input.audit = co_await auditIndex();
+    if (needsAudit) {
+        AuditScan scan = co_await auditScan;
+        for (auto &[path, file] : scan.parsed) {
+            m_auditCache.insert(path, std::move(file));
+        }
+        if (scan.listingComplete) {
+            // Forget files that are gone, so the cache holds only what the folder holds.
+            const QSet<QByteArray> listed(scan.listed.begin(), scan.listed.end());
+            m_auditCache.removeIf([&listed](const auto &entry) { return !listed.contains(entry.key()); });
+        }
+        m_auditIndex = scan.index;
+        input.audit = std::move(scan.index);
     }
     co_return co_await QtConcurrent::run(computeStatistics, std::move(input));
 }
@@ -790,20 +806,4 @@ WorkBuddyUsageService::tokenLogs(std::vector<QByteArray> sessionIds, QByteArray 
         logsByRow.push_back(jobs[job].log);
     }
     co_return logsByRow;
-}
-
-QCoro::Task<std::shared_ptr<const WorkBuddyUsageService::AuditIndex>> WorkBuddyUsageService::auditIndex()
-{
-    AuditScan scan = co_await QtConcurrent::run(scanAudit, QFile::encodeName(m_paths.auditLogsDir()), m_auditCache,
-                                                m_auditIndex);
-    for (auto &[path, file] : scan.parsed) {
-        m_auditCache.insert(path, std::move(file));
-    }
-    if (scan.listingComplete) {
-        // Forget files that are gone, so the cache holds only what the folder holds.
-        const QSet<QByteArray> listed(scan.listed.begin(), scan.listed.end());
-        m_auditCache.removeIf([&listed](const auto &entry) { return !listed.contains(entry.key()); });
-    }
-    m_auditIndex = scan.index;
-    co_return scan.index;
 }

@@ -104,7 +104,6 @@ private:
 
     // The parsed log of each session, none where the session has no readable log.
     QCoro::Task<std::vector<LogPtr>> tokenLogs(std::vector<QByteArray> sessionIds, QByteArray zoneKey);
-    QCoro::Task<std::shared_ptr<const AuditIndex>> auditIndex();
 
     const WorkBuddyPaths &m_paths;
     NowSource m_now;
