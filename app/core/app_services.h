@@ -63,7 +63,6 @@ public:
     ~AppServices();
 
     QCoro::Task<AccountSwitcherData> load();
-    QCoro::Task<AccountSwitcherData> switchTo(AccountProfile profile);
     QCoro::Task<AccountSwitcherData> deleteAccount(AccountProfile profile);
     // Browser authorization of a new account, stored in the vault only once it succeeded.
     QCoro::Task<AccountSwitcherData> addAccount();

@@ -1,4 +1,4 @@
-#include "support/await_task.h"
+#include "run_task.h"
 #include "support/qt_print.h"
 #include "support/temp_home.h"
 #include "support/workbuddy_fixture.h"
@@ -107,10 +107,10 @@ protected:
                            {QStringLiteral("r1"), uidA, QStringLiteral("remote")}});
 
         AccountStore &store = services->store();
-        awaitTask(store.save(profileA, bundleFor(uidA, "A-old-storage")));
-        awaitTask(store.save(profileB, bundleFor(uidB, "B-storage")));
-        awaitTask(store.saveAuthDocument(uidB, QString::fromUtf8(authDocumentOf(uidB, QStringLiteral(" HTTPS://WWW.WORKBUDDY.EXAMPLE ")))));
-        awaitTask(store.saveAccountSnapshot(uidB, QString::fromUtf8(snapshotOf(uidB))));
+        runTask(store.save(profileA, bundleFor(uidA, "A-old-storage")));
+        runTask(store.save(profileB, bundleFor(uidB, "B-storage")));
+        runTask(store.saveAuthDocument(uidB, QString::fromUtf8(authDocumentOf(uidB, QStringLiteral(" HTTPS://WWW.WORKBUDDY.EXAMPLE ")))));
+        runTask(store.saveAccountSnapshot(uidB, QString::fromUtf8(snapshotOf(uidB))));
         ownersBefore = sessionOwners(db());
     }
 
@@ -119,7 +119,7 @@ protected:
     [[nodiscard]] QString switchError(const AccountProfile &target, AppServices *through = nullptr)
     {
         try {
-            awaitTask((through != nullptr ? through : services.get())->switchTo(target));
+            runTask((through != nullptr ? through : services.get())->switchTo(target));
         } catch (const PlainError &error) {
             return error.message();
         } catch (const AppError &error) {
@@ -137,7 +137,7 @@ protected:
     // The Local Storage content of an account's saved login state.
     [[nodiscard]] QByteArray vaultStorage(const QString &uid) const
     {
-        const auto bundle = awaitTask(services->store().loadBundle(uid));
+        const auto bundle = runTask(services->store().loadBundle(uid));
         if (!bundle) {
             return "(none)";
         }
@@ -151,7 +151,7 @@ protected:
 
     [[nodiscard]] std::optional<AccountProfile> saved(const QString &uid) const
     {
-        for (const AccountProfile &profile : awaitTask(services->store().list())) {
+        for (const AccountProfile &profile : runTask(services->store().list())) {
             if (profile.uid == uid) {
                 return profile;
             }
@@ -203,7 +203,7 @@ TEST_F(AccountSwitchTest, SwitchesBetweenTwoSavedAccountsWithWorkBuddyRunning)
     const QByteArray snapshotBefore = inPlace(snapshotFile);
     const qint64 before = Clock::nowMs();
 
-    const AccountSwitcherData data = awaitTask(services->switchTo(profileB));
+    const AccountSwitcherData data = runTask(services->switchTo(profileB));
 
     EXPECT_EQ(data.currentUid, uidB);
     EXPECT_EQ(data.creditsOf(uidB), 50.0);
@@ -229,9 +229,9 @@ TEST_F(AccountSwitchTest, SwitchesBetweenTwoSavedAccountsWithWorkBuddyRunning)
 
     // The vault holds what A left behind, freshly captured.
     EXPECT_EQ(vaultStorage(uidA), "A-storage");
-    EXPECT_EQ(awaitTask(services->store().loadAuthDocument(uidA)),
+    EXPECT_EQ(runTask(services->store().loadAuthDocument(uidA)),
               QString::fromUtf8(authDocumentOf(uidA, QStringLiteral("www.workbuddy.example"))));
-    EXPECT_EQ(awaitTask(services->store().loadAccountSnapshot(uidA)), QString::fromUtf8(snapshotBefore));
+    EXPECT_EQ(runTask(services->store().loadAccountSnapshot(uidA)), QString::fromUtf8(snapshotBefore));
     EXPECT_EQ(saved(uidA)->nickname, QStringLiteral("n-") + uidA);
     EXPECT_GE(saved(uidB)->lastUsedAt.value_or(0), before);
 }
@@ -374,11 +374,11 @@ TEST_F(AccountSwitchTest, AuthorizedOnlyTargetGetsALegacyAuthDocument)
 {
     const AccountProfile profileC{uidC, QStringLiteral("Cleo"), std::nullopt, std::nullopt, 3, std::nullopt,
                                   std::nullopt};
-    awaitTask(services->store().saveAuthorized(profileC, QStringLiteral("token-C")));
+    runTask(services->store().saveAuthorized(profileC, QStringLiteral("token-C")));
     startStandIn();
     standIn.setControl(QJsonObject{{QStringLiteral("deleteSnapshot"), true}});
 
-    const AccountSwitcherData data = awaitTask(services->switchTo(profileC));
+    const AccountSwitcherData data = runTask(services->switchTo(profileC));
 
     EXPECT_EQ(data.currentUid, uidC);
     EXPECT_FALSE(QFileInfo::exists(home.file(cookies)));
@@ -398,9 +398,9 @@ TEST_F(AccountSwitchTest, TargetWithoutSavedAuthDocumentKeepsTheCurrentOne)
 {
     const AccountProfile profileC{uidC, QStringLiteral("Cleo"), std::nullopt, std::nullopt, 3, std::nullopt,
                                   std::nullopt};
-    awaitTask(services->store().save(profileC, bundleFor(uidC, "C-storage")));
+    runTask(services->store().save(profileC, bundleFor(uidC, "C-storage")));
 
-    const AccountSwitcherData data = awaitTask(services->switchTo(profileC));
+    const AccountSwitcherData data = runTask(services->switchTo(profileC));
 
     EXPECT_EQ(data.currentUid, uidC);
     EXPECT_EQ(inPlace(authFile), authDocumentOf(uidA, QStringLiteral("www.workbuddy.example")));

@@ -1,4 +1,4 @@
-#include "support/await_task.h"
+#include "run_task.h"
 #include "support/temp_home.h"
 #include "support/workbuddy_fixture.h"
 
@@ -70,7 +70,7 @@ const ProcessOutput gone{1, {}, {}};
 QString stateErrorOf(QCoro::Task<void> task)
 {
     try {
-        awaitTask(std::move(task));
+        runTask(std::move(task));
     } catch (const AppError &error) {
         return error.text();
     }
@@ -88,31 +88,31 @@ protected:
 TEST_F(LauncherTest, ProbeDecidesWhetherWorkBuddyRuns)
 {
     script.probes = {running};
-    EXPECT_TRUE(awaitTask(launcher.isRunning()));
+    EXPECT_TRUE(runTask(launcher.isRunning()));
     EXPECT_EQ(script.calls.front(),
               (Call{QStringLiteral("/usr/bin/pgrep"), {QStringLiteral("-f"), QStringLiteral("WorkBuddy.app/Contents")}}));
     for (const ProcessOutput &notRunning : {ProcessOutput{0, QStringLiteral(" \n\t"), {}}, gone,
                                             ProcessOutput{2, QStringLiteral("123"), {}}}) {
         script.probes = {notRunning};
-        EXPECT_FALSE(awaitTask(launcher.isRunning()));
+        EXPECT_FALSE(runTask(launcher.isRunning()));
     }
     const WorkBuddyLauncher failing(paths, [](QString, QStringList) -> QCoro::Task<ProcessOutput> {
         throw FileSystemError(QStringLiteral("cannot run"));
     });
-    EXPECT_FALSE(awaitTask(failing.isRunning()));
+    EXPECT_FALSE(runTask(failing.isRunning()));
 }
 
 TEST_F(LauncherTest, StopDoesNothingWhenWorkBuddyIsNotRunning)
 {
     script.probes = {ProcessOutput{0, QStringLiteral("   "), {}}};
-    awaitTask(launcher.stop());
+    runTask(launcher.stop());
     EXPECT_EQ(script.calls.size(), 1u);
 }
 
 TEST_F(LauncherTest, StopReturnsOnceWorkBuddyQuitWithoutForce)
 {
     script.probes = {running, running, running, gone};
-    awaitTask(launcher.stop());
+    runTask(launcher.stop());
     EXPECT_EQ(script.calls[1], (Call{QStringLiteral("/usr/bin/osascript"),
                                      {QStringLiteral("-e"), QStringLiteral("tell application \"WorkBuddy\" to quit")}}));
     EXPECT_EQ(script.count(QStringLiteral("/usr/bin/pgrep")), 4);
@@ -125,7 +125,7 @@ TEST_F(LauncherTest, StopForcesTerminationOnceAtTheDeadline)
     for (const int exitCode : {0, 1}) {
         script.calls.clear();
         script.forceExitCode = exitCode;
-        awaitTask(launcher.stop());
+        runTask(launcher.stop());
         ASSERT_EQ(script.count(QStringLiteral("/usr/bin/pkill")), 1);
         EXPECT_EQ(script.calls.back(),
                   (Call{QStringLiteral("/usr/bin/pkill"), {QStringLiteral("-f"), QStringLiteral("WorkBuddy.app/Contents")}}));
@@ -142,7 +142,7 @@ TEST_F(LauncherTest, StartOpensTheBundle)
 
     const QString bundle = home.file(QStringLiteral("Applications/WorkBuddy.app"));
     QDir().mkpath(bundle);
-    awaitTask(launcher.start());
+    runTask(launcher.start());
     EXPECT_EQ(script.calls, (std::vector<Call>{{QStringLiteral("/usr/bin/open"), {bundle}}}));
 
     script.openExitCode = 1;
@@ -168,24 +168,24 @@ protected:
 
 TEST_F(LauncherWithStandInTest, StartsAndQuitsTheStandIn)
 {
-    EXPECT_FALSE(awaitTask(launcher.isRunning()));
-    awaitTask(launcher.start());
+    EXPECT_FALSE(runTask(launcher.isRunning()));
+    runTask(launcher.start());
     ASSERT_TRUE(standIn.waitForReport().has_value());
-    EXPECT_TRUE(awaitTask(launcher.isRunning()));
+    EXPECT_TRUE(runTask(launcher.isRunning()));
     EXPECT_EQ(standIn.processCount(), 1);
 
-    awaitTask(launcher.stop());
+    runTask(launcher.stop());
     EXPECT_TRUE(standIn.waitUntilGone());
-    EXPECT_FALSE(awaitTask(launcher.isRunning()));
+    EXPECT_FALSE(runTask(launcher.isRunning()));
 }
 
 TEST_F(LauncherWithStandInTest, IgnoredQuitIsFollowedByForcedTermination)
 {
     standIn.setControl(QJsonObject{{QStringLiteral("ignoreQuit"), 1}});
-    awaitTask(launcher.start());
+    runTask(launcher.start());
     ASSERT_TRUE(standIn.waitForReport().has_value());
 
-    awaitTask(launcher.stop());
+    runTask(launcher.stop());
     EXPECT_TRUE(standIn.waitUntilGone());
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "qt_print.h"
 
 #include <qcoro/qcorotask.h>
-
-#include <ostream>
 
 #include <exception>
 #include <optional>
@@ -65,10 +63,4 @@ Error failureOf(QCoro::Task<T> task)
         return error;
     }
     throw std::runtime_error("the task did not fail with the expected error");
-}
-
-// Readable QString values in test failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
 }

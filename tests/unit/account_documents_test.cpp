@@ -1,4 +1,4 @@
-#include "support/await_task.h"
+#include "run_task.h"
 #include "support/temp_home.h"
 
 #include "core/app_services.h"
@@ -164,7 +164,7 @@ TEST_F(AccountDocumentsTest, WritingTheAuthDocumentRemovesTheMarker)
     const QString path = documents().authDocumentPath();
     EXPECT_EQ(path, home.file(QStringLiteral(
                         "Library/Application Support/WorkBuddyExtension/Data/Public/auth/workbuddy-desktop.info")));
-    awaitTask(documents().writeAuthDocument(QStringLiteral("{\"a\":1}")));
+    runTask(documents().writeAuthDocument(QStringLiteral("{\"a\":1}")));
     EXPECT_EQ(home.read(QStringLiteral("Library/Application Support/WorkBuddyExtension/Data/Public/auth/"
                                        "workbuddy-desktop.info")),
               "{\"a\":1}");
@@ -173,7 +173,7 @@ TEST_F(AccountDocumentsTest, WritingTheAuthDocumentRemovesTheMarker)
     home.write(QStringLiteral("Library/Application Support/WorkBuddyExtension/Data/Public/auth/"
                               "workbuddy-desktop.info.logged-out"),
                "1");
-    awaitTask(documents().writeAuthDocument(QStringLiteral("{\"a\":2}")));
+    runTask(documents().writeAuthDocument(QStringLiteral("{\"a\":2}")));
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".logged-out")));
 }
 
@@ -182,13 +182,13 @@ TEST_F(AccountDocumentsTest, AccountSnapshotReplaceAndRestore)
     const QString path = documents().accountSnapshotPath();
     EXPECT_EQ(path, home.file(QStringLiteral(".workbuddy/storage/skeleton/account-snapshot.json")));
     home.write(QStringLiteral(".workbuddy/storage/skeleton/account-snapshot.json.tavrolin.tmp"), "stale");
-    awaitTask(documents().replaceAccountSnapshot(QStringLiteral("{\"primary\":{}}")));
+    runTask(documents().replaceAccountSnapshot(QStringLiteral("{\"primary\":{}}")));
     EXPECT_EQ(home.read(QStringLiteral(".workbuddy/storage/skeleton/account-snapshot.json")), "{\"primary\":{}}");
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".tavrolin.tmp")));
 
-    awaitTask(documents().restoreAccountSnapshot(QStringLiteral("old"), true));
+    runTask(documents().restoreAccountSnapshot(QStringLiteral("old"), true));
     EXPECT_EQ(home.read(QStringLiteral(".workbuddy/storage/skeleton/account-snapshot.json")), "old");
-    awaitTask(documents().restoreAccountSnapshot(QString(), false));
+    runTask(documents().restoreAccountSnapshot(QString(), false));
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
@@ -197,14 +197,14 @@ TEST_F(AccountDocumentsTest, FailedSnapshotWriteLeavesNoTemporaryFile)
     // A directory where the snapshot should be makes the rename fail.
     const QString path = documents().accountSnapshotPath();
     QDir().mkpath(path + QStringLiteral("/occupied"));
-    EXPECT_THROW(awaitTask(documents().replaceAccountSnapshot(QStringLiteral("{}"))), FileSystemError);
+    EXPECT_THROW(runTask(documents().replaceAccountSnapshot(QStringLiteral("{}"))), FileSystemError);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".tavrolin.tmp")));
 }
 
 TEST_F(AccountDocumentsTest, TargetLoadedFollowsTheSnapshot)
 {
     const QString relative = QStringLiteral(".workbuddy/storage/skeleton/account-snapshot.json");
-    EXPECT_TRUE(awaitTask(documents().targetLoaded(uidA))); // no snapshot at all
+    EXPECT_TRUE(runTask(documents().targetLoaded(uidA))); // no snapshot at all
 
     struct Case {
         QByteArray snapshot;
@@ -220,11 +220,11 @@ TEST_F(AccountDocumentsTest, TargetLoadedFollowsTheSnapshot)
     };
     for (const Case &c : cases) {
         home.write(relative, c.snapshot);
-        EXPECT_EQ(awaitTask(documents().targetLoaded(uidA)), c.loaded) << c.snapshot.toStdString();
+        EXPECT_EQ(runTask(documents().targetLoaded(uidA)), c.loaded) << c.snapshot.toStdString();
     }
     QDir().mkpath(home.file(QStringLiteral(".workbuddy/app/session/Partitions/wb-webview-") + uidA));
     home.write(relative, R"({"other":1})");
-    EXPECT_TRUE(awaitTask(documents().targetLoaded(uidA)));
+    EXPECT_TRUE(runTask(documents().targetLoaded(uidA)));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "support/await_task.h"
+#include "run_task.h"
 #include "support/temp_home.h"
 #include "support/workbuddy_fixture.h"
 
@@ -83,7 +83,7 @@ public:
 TEST_F(AuthSnapshotTest, CaptureTakesBothItemsWithoutLockFiles)
 {
     writeLoginState("A");
-    const AuthBundle bundle = awaitTask(service.capture(uidA));
+    const AuthBundle bundle = runTask(service.capture(uidA));
 
     EXPECT_EQ(bundle.uid, uidA);
     EXPECT_GT(bundle.capturedAt, 0);
@@ -140,7 +140,7 @@ TEST_F(AuthSnapshotTest, CaptureRefusesWhatCannotBeSaved)
         QDir(home.file(QStringLiteral(".workbuddy"))).removeRecursively();
         c.arrange(*this);
         try {
-            awaitTask(service.capture(c.uid));
+            runTask(service.capture(c.uid));
             ADD_FAILURE() << "capture succeeded";
         } catch (const AppError &error) {
             EXPECT_EQ(error.text(), c.expected);
@@ -155,7 +155,7 @@ TEST_F(AuthSnapshotTest, RestoreReplacesBothItemsAndLeavesNothingBehind)
     const AuthBundle target = bundleOf(uidA, {{QStringLiteral("Cookies"), "uid=B"},
                                               {QStringLiteral("Local Storage/leveldb/000005.ldb"), "B-storage"}});
 
-    awaitTask(service.restore(target));
+    runTask(service.restore(target));
 
     const std::map<QString, QByteArray> expected{
         {QStringLiteral("Cookies"), "uid=B"},
@@ -176,7 +176,7 @@ TEST_F(AuthSnapshotTest, RestoreInstallsIntoAnEmptyProfile)
 {
     const AuthBundle target = bundleOf(uidA, {{QStringLiteral("Cookies"), "uid=B"},
                                               {QStringLiteral("Local Storage/a"), "B"}});
-    awaitTask(service.restore(target));
+    runTask(service.restore(target));
     EXPECT_EQ(home.read(session + QStringLiteral("Cookies")), "uid=B");
     EXPECT_EQ(home.read(session + QStringLiteral("Local Storage/a")), "B");
 }
@@ -218,7 +218,7 @@ TEST_F(AuthSnapshotTest, FailedSwapPutsTheOldItemsBack)
         c.arrange();
         const auto before = tree(sessionDir());
         try {
-            awaitTask(fixed.restore(target));
+            runTask(fixed.restore(target));
             ADD_FAILURE() << "restore succeeded";
         } catch (const AppError &error) {
             EXPECT_EQ(error.text(), c.expected);
@@ -240,7 +240,7 @@ TEST_F(AuthSnapshotTest, InvalidBundleIsRefusedBeforeAnythingChanges)
     };
     for (const AuthBundle &bundle : bundles) {
         try {
-            awaitTask(service.restore(bundle));
+            runTask(service.restore(bundle));
             ADD_FAILURE() << "restore succeeded";
         } catch (const AppError &error) {
             EXPECT_EQ(error.text(), QStringLiteral("Bad state: 认证快照无效。"));
@@ -261,7 +261,7 @@ TEST_F(AuthSnapshotTest, ReadOnlyProfileFailsWhileStagingAndChangesNothing)
     const AuthBundle target = bundleOf(uidA, {{QStringLiteral("Cookies"), "uid=B"},
                                               {QStringLiteral("Local Storage/a"), "B"}});
     try {
-        awaitTask(service.restore(target));
+        runTask(service.restore(target));
         ADD_FAILURE() << "restore succeeded";
     } catch (const FileSystemError &error) {
         EXPECT_TRUE(error.text().startsWith(QStringLiteral("FileSystemException: Creation failed")))
@@ -272,17 +272,17 @@ TEST_F(AuthSnapshotTest, ReadOnlyProfileFailsWhileStagingAndChangesNothing)
 
 TEST_F(AuthSnapshotTest, ClearActiveSessionRemovesItemsButNotLinks)
 {
-    awaitTask(service.clearActiveSession()); // no profile at all: nothing to do
+    runTask(service.clearActiveSession()); // no profile at all: nothing to do
     writeLoginState("A");
     home.write(session + QStringLiteral("Partitions/p/keep"), "x");
-    awaitTask(service.clearActiveSession());
+    runTask(service.clearActiveSession());
     EXPECT_EQ(tree(sessionDir()).count(QStringLiteral("Cookies")), 0u);
     EXPECT_EQ(tree(sessionDir()).count(QStringLiteral("Local Storage/")), 0u);
     EXPECT_EQ(tree(sessionDir()).count(QStringLiteral("Partitions/p/keep")), 1u);
 
     home.write(QStringLiteral("target"), "t");
     QFile::link(home.file(QStringLiteral("target")), sessionDir() + QStringLiteral("/Cookies"));
-    awaitTask(service.clearActiveSession());
+    runTask(service.clearActiveSession());
     EXPECT_TRUE(QFileInfo(sessionDir() + QStringLiteral("/Cookies")).isSymLink());
     EXPECT_EQ(home.read(QStringLiteral("target")), "t");
 }
@@ -293,7 +293,7 @@ TEST_F(AuthSnapshotTest, ProfileReaderRefreshesFromAMatchingSnapshotOnly)
     AccountProfile existing{uidA, QStringLiteral("old"), QStringLiteral("team"), QStringLiteral("pro"), 42, 7, 9.5};
     const QString snapshot = QStringLiteral(".workbuddy/storage/skeleton/account-snapshot.json");
 
-    const AccountProfile missing = awaitTask(reader.read(uidA, existing));
+    const AccountProfile missing = runTask(reader.read(uidA, existing));
     EXPECT_EQ(missing.nickname, QStringLiteral("old"));
     EXPECT_EQ(missing.type, QStringLiteral("team"));
     EXPECT_EQ(missing.createdAt, 42);
@@ -301,7 +301,7 @@ TEST_F(AuthSnapshotTest, ProfileReaderRefreshesFromAMatchingSnapshotOnly)
     EXPECT_EQ(missing.cachedCredits, std::nullopt);
 
     home.write(snapshot, R"({"primary":{"uid":"11111111-1111-4111-8111-111111111111","nickname":"Neo","editionType":7}})");
-    const AccountProfile fresh = awaitTask(reader.read(uidA, existing));
+    const AccountProfile fresh = runTask(reader.read(uidA, existing));
     EXPECT_EQ(fresh.nickname, QStringLiteral("Neo"));
     EXPECT_EQ(fresh.type, std::nullopt);
     EXPECT_EQ(fresh.editionType, QStringLiteral("7"));
@@ -311,7 +311,7 @@ TEST_F(AuthSnapshotTest, ProfileReaderRefreshesFromAMatchingSnapshotOnly)
     for (const QByteArray &other : {QByteArray(R"({"primary":{"uid":"someone-else","nickname":"X"}})"),
                                     QByteArray("{not json")}) {
         home.write(snapshot, other);
-        EXPECT_EQ(awaitTask(reader.read(uidA, existing)).nickname, QStringLiteral("old"));
+        EXPECT_EQ(runTask(reader.read(uidA, existing)).nickname, QStringLiteral("old"));
     }
 }
 

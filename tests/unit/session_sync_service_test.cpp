@@ -1,4 +1,4 @@
-#include "support/await_task.h"
+#include "run_task.h"
 #include "support/temp_home.h"
 #include "support/workbuddy_fixture.h"
 
@@ -39,7 +39,7 @@ protected:
     [[nodiscard]] QString errorOfSync(const SessionSyncService &sync, const QString &uid) const
     {
         try {
-            awaitTask(sync.syncTo(uid));
+            runTask(sync.syncTo(uid));
         } catch (const AppError &error) {
             return error.text();
         }
@@ -70,7 +70,7 @@ void orphanAnIndex(const QString &path)
 TEST_F(SessionSyncTest, HandsLocalSessionsToTheTargetAfterAVerifiedBackup)
 {
     const auto before = sessionOwners(db());
-    awaitTask(service.syncTo(QStringLiteral("  ") + uidB + QStringLiteral(" ")));
+    runTask(service.syncTo(QStringLiteral("  ") + uidB + QStringLiteral(" ")));
 
     const QMap<QString, std::optional<QString>> expected{{QStringLiteral("s1"), uidB},
                                                          {QStringLiteral("s2"), uidB},
@@ -100,8 +100,8 @@ TEST_F(SessionSyncTest, RefusesAnEmptyTargetOrAMissingDatabase)
 
 TEST_F(SessionSyncTest, NamesBackupsUniquelyAndKeepsTheTwoNewest)
 {
-    awaitTask(service.syncTo(uidB));
-    awaitTask(service.syncTo(uidA));
+    runTask(service.syncTo(uidB));
+    runTask(service.syncTo(uidA));
     EXPECT_EQ(backups(), (QStringList{QStringLiteral("1000-1-workbuddy.db"), QStringLiteral("1000-workbuddy.db")}));
     EXPECT_GT(SessionSyncService::backupOrder(QStringLiteral("1000-1-workbuddy.db")),
               SessionSyncService::backupOrder(QStringLiteral("1000-workbuddy.db")));
@@ -119,7 +119,7 @@ TEST_F(SessionSyncTest, NamesBackupsUniquelyAndKeepsTheTwoNewest)
     EXPECT_EQ(SessionSyncService::backupOrder(old), 0);
 
     now = 200;
-    awaitTask(service.syncTo(uidB));
+    runTask(service.syncTo(uidB));
     EXPECT_EQ(backups(), (QStringList{QStringLiteral("100-1-workbuddy.db"), QStringLiteral("200-workbuddy.db"),
                                       QStringLiteral("notes.txt")}));
 }
@@ -180,7 +180,7 @@ TEST_F(SessionSyncTest, BackupWaitsForABusySource)
     const SqliteDb holder(db(), SQLITE_OPEN_READWRITE);
     holder.exec("BEGIN EXCLUSIVE");
     QTimer::singleShot(700, [&holder] { holder.exec("COMMIT"); });
-    awaitTask(service.syncTo(uidB));
+    runTask(service.syncTo(uidB));
     EXPECT_EQ(sessionOwners(db()).value(QStringLiteral("s1")), uidB);
     EXPECT_EQ(backups().size(), 1);
 }
@@ -192,9 +192,9 @@ TEST_F(SessionSyncTest, SystemToolBacksUpToAPathWithQuotes)
     const QString directory = home.file(QStringLiteral("odd \"dir\""));
     QDir().mkpath(directory);
     const QString backup = directory + QStringLiteral("/x-workbuddy.db");
-    awaitTask(service.createBackupWithSystemSqlite(backup));
+    runTask(service.createBackupWithSystemSqlite(backup));
     EXPECT_EQ(sessionOwners(backup), sessionOwners(db()));
-    EXPECT_EQ(awaitTask(service.integrityCheck(backup)), QStringLiteral("ok"));
+    EXPECT_EQ(runTask(service.integrityCheck(backup)), QStringLiteral("ok"));
 }
 
 } // namespace
