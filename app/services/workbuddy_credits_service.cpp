@@ -9,26 +9,11 @@ using Kind = WorkBuddyCreditsErrorKind;
 
 const char *const summaryPath = "/billing/meter/get-user-resource-summary";
 
-// A JSON number, or a text holding a decimal number; none for anything else.
-std::optional<double> numberOf(const Json *value)
-{
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    if (value->is_number()) {
-        return value->get<double>();
-    }
-    if (value->is_string()) {
-        return JsonX::doubleFromText(JsonX::str(value));
-    }
-    return std::nullopt;
-}
-
 double packageRemaining(const Json &package)
 {
     for (const char *key : {"CycleRemainCapacity", "cycleRemainCapacity", "CycleCapacityRemainPrecise",
                             "CapacityRemainPrecise", "CapacityRemain"}) {
-        if (const auto value = numberOf(JsonX::member(package, key))) {
+        if (const auto value = JsonX::numberOrNull(JsonX::member(package, key))) {
             return *value;
         }
     }

@@ -1,6 +1,7 @@
 #include "services/workbuddy_usage_service.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/file_descriptor.h"
 #include "core/utils/local_time.h"
 
 #include <QFile>
@@ -78,18 +79,6 @@ std::optional<FileStatus> statusOf(const QByteArray &path)
     return statusOf(info);
 }
 
-struct FileDescriptor {
-    explicit FileDescriptor(int value) : fd(value) {}
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    ~FileDescriptor()
-    {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    int fd;
-};
 
 // Reads a whole file into buffer, followed by the padding simdjson reads past the end.
 // Returns the status the content belongs to, or none on any failure.
@@ -97,7 +86,7 @@ std::optional<FileStatus> readPadded(const QByteArray &path, std::vector<char> &
 {
     const FileDescriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
     size = 0;
@@ -106,7 +95,7 @@ std::optional<FileStatus> readPadded(const QByteArray &path, std::vector<char> &
         if (buffer.size() < capacity + simdjson::SIMDJSON_PADDING) {
             buffer.resize(capacity + simdjson::SIMDJSON_PADDING);
         }
-        const ssize_t count = ::read(file.fd, buffer.data() + size, capacity - size);
+        const ssize_t count = ::read(file.get(), buffer.data() + size, capacity - size);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -347,8 +336,8 @@ void checkCachedChunk(std::vector<LogJob *> &chunk)
                 folderFd.emplace(::open(folder.constData(), folderFlags));
             }
             struct stat info {};
-            if (folderFd->fd >= 0) {
-                if (::fstatat(folderFd->fd, path.constData() + slash + 1, &info, 0) == 0) {
+            if (folderFd->get() >= 0) {
+                if (::fstatat(folderFd->get(), path.constData() + slash + 1, &info, 0) == 0) {
                     status = statusOf(info);
                 }
             } else {

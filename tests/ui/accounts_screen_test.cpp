@@ -140,6 +140,14 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, {}, scenePoint(item, {item->width() / 2, item->height() / 2}));
     }
 
+    // A control is disabled while the first load still runs; a click before then is ignored.
+    void clickWhenEnabled(QQuickItem *item) const
+    {
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([item] { return item->isEnabled(); }, patience));
+        click(item);
+    }
+
     AccountSwitcherModel *model() const
     {
         QQuickItem *page = waitFor(QStringLiteral("account-switcher-page"));
@@ -286,7 +294,7 @@ TEST_F(AccountsScreenTest, DeleteAsksFirstThenRemovesTheSavedAccount)
     start();
     ASSERT_NE(waitFor("delete-account-demo-b"), nullptr);
 
-    click(find("delete-account-demo-b"));
+    clickWhenEnabled(find("delete-account-demo-b"));
     QQuickItem *text = waitFor("delete-dialog-text");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(textOf(text), "将删除“Bob”的本地登录信息。");
@@ -294,7 +302,7 @@ TEST_F(AccountsScreenTest, DeleteAsksFirstThenRemovesTheSavedAccount)
     ASSERT_TRUE(QTest::qWaitFor([&] { return find("delete-dialog-text") == nullptr; }, patience));
     EXPECT_EQ(savedUids(home), QStringList({current, "demo-b"}));
 
-    click(find("delete-account-demo-b"));
+    clickWhenEnabled(find("delete-account-demo-b"));
     click(waitFor("delete-confirm"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return find("account-card-demo-b") == nullptr; }, patience));
     EXPECT_EQ(savedUids(home), QStringList({current}));
@@ -369,8 +377,16 @@ TEST_F(AccountsScreenTest, CardsTiltTowardThePointer)
     const double h = tilt->height();
     ASSERT_GT(w, 100);
 
-    QTest::mouseMove(window, scenePoint(tilt, {w / 2, h / 2}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->property("look").toString() == "hovered"; }, patience));
+    // Moves alternate by a pixel: a move to where the pointer already is delivers no hover,
+    // and the card may still be settling into place on a loaded machine.
+    bool nudge = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            nudge = !nudge;
+            QTest::mouseMove(window, scenePoint(tilt, {w / 2 + (nudge ? 1 : 0), h / 2}));
+            return state->property("look").toString() == "hovered";
+        },
+        patience));
     EXPECT_NEAR(state->property("rotationY").toDouble(), 0, 0.0005);
     EXPECT_NEAR(state->property("rotationX").toDouble(), 0, 0.0005);
 

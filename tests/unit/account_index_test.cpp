@@ -6,8 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sys/time.h>
 
 
 namespace {
@@ -117,6 +120,12 @@ TEST_F(AccountIndexTest, SaveCachedCreditsAndMarkUsedTouchOnlyKnownAccountsWithF
 
     runTask(store.saveCachedCredits("a", 5));
     EXPECT_TRUE(index().contains("\"cachedCredits\": 5.0"));
+    // The same figure again leaves the file alone.
+    const QString indexFile = home.file(indexPath);
+    const struct timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(indexFile).constData(), past), 0);
+    runTask(store.saveCachedCredits("a", 5));
+    EXPECT_EQ(QFileInfo(indexFile).lastModified().toSecsSinceEpoch(), 1000000000);
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     runTask(store.markUsed("a"));
     const AccountProfile marked = list().first();

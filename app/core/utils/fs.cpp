@@ -1,6 +1,7 @@
 #include "core/utils/fs.h"
 
 #include "core/errors.h"
+#include "core/utils/file_descriptor.h"
 
 #include <QFile>
 
@@ -34,23 +35,6 @@ int syncDescriptor(int fd)
     return ::fsync(fd);
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    [[nodiscard]] int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -109,7 +93,7 @@ std::optional<qint64> modifiedMs(const QString &path, bool followLinks)
 
 QByteArray readAll(const QString &path)
 {
-    Descriptor fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         fail(QStringLiteral("Cannot open file"), path, errno);
     }
@@ -133,7 +117,7 @@ QByteArray readAll(const QString &path)
 
 void writeSynced(const QString &path, const QByteArray &data, mode_t mode)
 {
-    Descriptor fd(::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    FileDescriptor fd(::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
     if (fd.get() < 0) {
         fail(QStringLiteral("Cannot open file"), path, errno);
     }
@@ -193,7 +177,7 @@ void createDirectories(const QString &path)
 
 void syncDirectory(const QString &directory)
 {
-    Descriptor fd(::open(native(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor fd(::open(native(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) {
         syncDescriptor(fd.get());
     }

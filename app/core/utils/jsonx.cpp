@@ -157,6 +157,20 @@ QString str(const Json &value)
     return str(&value);
 }
 
+std::optional<double> numberOrNull(const Json *value)
+{
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    if (value->is_number()) {
+        return value->get<double>();
+    }
+    if (value->is_string()) {
+        return doubleFromText(str(value));
+    }
+    return std::nullopt;
+}
+
 std::optional<qint64> intOrNull(const Json *value)
 {
     if (value == nullptr) {

@@ -33,6 +33,8 @@ std::optional<QString> strOrNull(const Json *value);
 std::optional<QString> strOrNull(const Json &value);
 QString str(const Json *value);
 QString str(const Json &value);
+// A JSON number, or a text holding a decimal number (doubleFromText); none for anything else.
+std::optional<double> numberOrNull(const Json *value);
 std::optional<qint64> intOrNull(const Json *value);
 std::optional<qint64> intOrNull(const Json &value);
 qint64 intOf(const Json *value, qint64 fallback = 0);

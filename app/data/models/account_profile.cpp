@@ -4,20 +4,6 @@
 
 namespace {
 
-std::optional<double> creditsFrom(const Json *value)
-{
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    if (value->is_number()) {
-        return value->get<double>();
-    }
-    if (value->is_string()) {
-        return JsonX::doubleFromText(JsonX::str(value));
-    }
-    return std::nullopt;
-}
-
 Json textOrNull(const std::optional<QString> &text)
 {
     return text ? Json(text->toStdString()) : Json(nullptr);
@@ -36,7 +22,7 @@ AccountProfile AccountProfile::fromJson(const Json &map)
     profile.editionType = JsonX::strOrNull(get("editionType"));
     profile.createdAt = JsonX::intOf(get("createdAt"), Clock::nowMs());
     profile.lastUsedAt = JsonX::intOrNull(get("lastUsedAt"));
-    profile.cachedCredits = creditsFrom(get("cachedCredits"));
+    profile.cachedCredits = JsonX::numberOrNull(get("cachedCredits"));
     return profile;
 }
 

@@ -167,7 +167,8 @@ QCoro::Task<void> AccountStore::saveCachedCredits(QString uid, double credits)
     const AsyncMutex::Lock turn = co_await m_indexUpdates.lock();
     QList<AccountProfile> profiles = readIndex();
     const qsizetype position = indexOfUid(profiles, uid);
-    if (position < 0) {
+    // The refresh repeats every few seconds; an unchanged figure costs no disk write.
+    if (position < 0 || profiles[position].cachedCredits == credits) {
         co_return;
     }
     profiles[position] = profiles[position].copyWith(std::nullopt, credits);
