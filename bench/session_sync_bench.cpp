@@ -40,11 +40,12 @@ void generateDatabase(const QString &path, int megabytes)
              " INSERT INTO sessions SELECT 'session-' || i, CASE i % 3 WHEN 0 THEN NULL"
              " ELSE '11111111-1111-4111-8111-111111111111' END, CASE i % 10 WHEN 0 THEN 'remote' ELSE 'local' END"
              " FROM n;");
-    const QByteArray usage = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-                                            " INSERT INTO session_usage SELECT 'session-' || (i % 20000), i * 0.5,"
-                                            " 1700000000000 + i, hex(randomblob(480)) FROM n;")
-                                 .arg(megabytes * 1024)
-                                 .toUtf8();
+    const QByteArray usage =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                       " INSERT INTO session_usage SELECT 'session-' || (i % 20000), i * 0.5,"
+                       " 1700000000000 + i, hex(randomblob(480)) FROM n;")
+            .arg(megabytes * 1024)
+            .toUtf8();
     exec(db, usage.constData());
     exec(db, "COMMIT;");
     sqlite3_close(db);

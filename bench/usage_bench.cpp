@@ -61,8 +61,8 @@ std::string uuid(std::mt19937_64 &random, qint64 v7Millis = 0)
     } else {
         digits[12] = '4';
     }
-    return digits.substr(0, 8) + "-" + digits.substr(8, 4) + "-" + digits.substr(12, 4) + "-"
-        + digits.substr(16, 4) + "-" + digits.substr(20);
+    return digits.substr(0, 8) + "-" + digits.substr(8, 4) + "-" + digits.substr(12, 4) + "-" + digits.substr(16, 4) +
+           "-" + digits.substr(20);
 }
 
 void check(int rc, sqlite3 *db)
@@ -135,18 +135,21 @@ std::unique_ptr<Tree> generate()
         if (!ours || session % 50 == 7) {
             continue;
         }
-        const QString folder = paths.projectsDir()
-            + QStringLiteral("/project-%1/.sessions/%2/%3").arg(session % 300).arg(session % 12).arg(session % 5);
+        const QString folder =
+            paths.projectsDir() +
+            QStringLiteral("/project-%1/.sessions/%2/%3").arg(session % 300).arg(session % 12).arg(session % 5);
         QDir().mkpath(folder);
         std::string content;
         const int lineCount = 1 + int(random() % (2 * linesTarget / sessionCount));
         for (int line = 0; line < lineCount; ++line) {
             const qint64 time = updatedAt - qint64(random() % 86'400'000);
-            content += "{\"type\":\"assistant\",\"timestamp\":" + std::to_string(time) + ",\"message\":{\"role\":"
-                "\"assistant\",\"content\":[{\"type\":\"text\",\"text\":\"" + filler.substr(0, random() % 120)
-                + "\"}]},\"providerData\":{\"model\":\"glm-4.6\",\"rawUsage\":{\"prompt_tokens\":"
-                + std::to_string(random() % 9000) + ",\"completion_tokens\":" + std::to_string(random() % 900)
-                + ",\"total_tokens\":" + std::to_string(1 + random() % 10'000) + "}}}\n";
+            content += "{\"type\":\"assistant\",\"timestamp\":" + std::to_string(time) +
+                       ",\"message\":{\"role\":"
+                       "\"assistant\",\"content\":[{\"type\":\"text\",\"text\":\"" +
+                       filler.substr(0, random() % 120) +
+                       "\"}]},\"providerData\":{\"model\":\"glm-4.6\",\"rawUsage\":{\"prompt_tokens\":" +
+                       std::to_string(random() % 9000) + ",\"completion_tokens\":" + std::to_string(random() % 900) +
+                       ",\"total_tokens\":" + std::to_string(1 + random() % 10'000) + "}}}\n";
         }
         QFile file(folder + QStringLiteral("/%1.jsonl").arg(QString::fromStdString(id)));
         file.open(QIODevice::WriteOnly);
@@ -165,12 +168,14 @@ std::unique_ptr<Tree> generate()
     for (int f = 0; f < auditFileCount; ++f) {
         std::string content;
         while (qint64(content.size()) < auditBytesTarget / auditFileCount) {
-            const std::string requestId = nextId < auditIds.size() && random() % 4 == 0 ? auditIds[nextId++]
-                                                                                       : uuid(random);
-            content += "{\"requestId\":\"" + requestId + "\",\"timestamp\":"
-                + std::to_string(nowMs - qint64(random() % spanMs)) + ",\"method\":\"POST\",\"path\":"
-                "\"/v2/chat/completions\",\"status\":200,\"durationMs\":" + std::to_string(random() % 30'000)
-                + ",\"model\":\"glm-4.6\",\"note\":\"" + filler + filler + "\"}\n";
+            const std::string requestId =
+                nextId < auditIds.size() && random() % 4 == 0 ? auditIds[nextId++] : uuid(random);
+            content += "{\"requestId\":\"" + requestId +
+                       "\",\"timestamp\":" + std::to_string(nowMs - qint64(random() % spanMs)) +
+                       ",\"method\":\"POST\",\"path\":"
+                       "\"/v2/chat/completions\",\"status\":200,\"durationMs\":" +
+                       std::to_string(random() % 30'000) + ",\"model\":\"glm-4.6\",\"note\":\"" + filler + filler +
+                       "\"}\n";
         }
         QFile file(paths.auditLogsDir() + QStringLiteral("/audit-%1.jsonl").arg(f));
         file.open(QIODevice::WriteOnly);
@@ -205,9 +210,9 @@ std::unique_ptr<Tree> reuse(const QString &dir)
 
 Tree &tree()
 {
-    static const std::unique_ptr<Tree> generated =
-        qEnvironmentVariableIsSet("TAVROLIN_BENCH_TREE") ? reuse(qEnvironmentVariable("TAVROLIN_BENCH_TREE"))
-                                                         : generate();
+    static const std::unique_ptr<Tree> generated = qEnvironmentVariableIsSet("TAVROLIN_BENCH_TREE")
+                                                       ? reuse(qEnvironmentVariable("TAVROLIN_BENCH_TREE"))
+                                                       : generate();
     return *generated;
 }
 

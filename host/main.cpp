@@ -67,7 +67,8 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     MethodChannel::install(engine, AppInfoChannel::name, &appInfo);
     engine.load(QUrl(QStringLiteral("qrc:/Tavrolin/Main.qml")));
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    auto *window =
+        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (window == nullptr) {
         return 1;
     }

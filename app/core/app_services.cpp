@@ -15,29 +15,28 @@ QCoro::Task<std::unique_ptr<AppServices>> AppServices::create()
     co_return std::make_unique<AppServices>(std::move(paths));
 }
 
-AppServices::AppServices(MacOSPaths paths, Options options)
-    : m_paths(std::move(paths)),
-      m_authDocumentPath(Fs::join({m_paths.home(), QStringLiteral("Library"), QStringLiteral("Application Support"),
-                                   QStringLiteral("WorkBuddyExtension"), QStringLiteral("Data"),
-                                   QStringLiteral("Public"), QStringLiteral("auth"),
-                                   QStringLiteral("workbuddy-desktop.info")})),
-      m_workbuddyPaths(m_paths.workbuddyRoot()),
-      m_secretStore(Fs::join({m_paths.appSupportDir(), QStringLiteral("secrets")})),
-      m_crypto(m_secretStore),
-      m_store(m_paths, m_crypto),
-      m_identityResolver(m_workbuddyPaths),
-      m_launcher(m_paths, options.processRunner ? std::move(options.processRunner) : defaultWorkBuddyProcess(),
-                 options.quitDeadline, options.quitPollInterval),
-      m_snapshots(m_workbuddyPaths),
-      m_sessionSync(m_paths, m_workbuddyPaths),
-      m_profileReader(m_workbuddyPaths),
-      m_switchService(m_launcher, m_identityResolver, m_snapshots, m_store, m_sessionSync, m_profileReader,
-                      m_authDocumentPath, m_workbuddyPaths.accountSnapshotFile(),
-                      WorkBuddyDomain::hostOf(options.baseUrl), options.switchWait),
-      m_oauthService(options.baseUrl, std::move(options.openBrowser), options.pollInterval, options.authTimeout,
-                     options.tls),
-      m_creditsService(options.baseUrl, options.creditsTimeout, options.tls),
-      m_usageService(m_workbuddyPaths)
+AppServices::AppServices(MacOSPaths paths, Options options) :
+    m_paths(std::move(paths)),
+    m_authDocumentPath(Fs::join({m_paths.home(), QStringLiteral("Library"), QStringLiteral("Application Support"),
+                                 QStringLiteral("WorkBuddyExtension"), QStringLiteral("Data"), QStringLiteral("Public"),
+                                 QStringLiteral("auth"), QStringLiteral("workbuddy-desktop.info")})),
+    m_workbuddyPaths(m_paths.workbuddyRoot()),
+    m_secretStore(Fs::join({m_paths.appSupportDir(), QStringLiteral("secrets")})),
+    m_crypto(m_secretStore),
+    m_store(m_paths, m_crypto),
+    m_identityResolver(m_workbuddyPaths),
+    m_launcher(m_paths, options.processRunner ? std::move(options.processRunner) : defaultWorkBuddyProcess(),
+               options.quitDeadline, options.quitPollInterval),
+    m_snapshots(m_workbuddyPaths),
+    m_sessionSync(m_paths, m_workbuddyPaths),
+    m_profileReader(m_workbuddyPaths),
+    m_switchService(m_launcher, m_identityResolver, m_snapshots, m_store, m_sessionSync, m_profileReader,
+                    m_authDocumentPath, m_workbuddyPaths.accountSnapshotFile(),
+                    WorkBuddyDomain::hostOf(options.baseUrl), options.switchWait),
+    m_oauthService(options.baseUrl, std::move(options.openBrowser), options.pollInterval, options.authTimeout,
+                   options.tls),
+    m_creditsService(options.baseUrl, options.creditsTimeout, options.tls),
+    m_usageService(m_workbuddyPaths)
 {
 }
 

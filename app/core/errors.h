@@ -44,8 +44,12 @@ private:
 // "Invalid argument (name): message: \"value\"", name and value optional.
 class ArgumentError : public AppError {
 public:
-    ArgumentError(std::optional<QString> name, QString message, std::optional<QString> value = {})
-        : m_name(std::move(name)), m_message(std::move(message)), m_value(std::move(value)) {}
+    ArgumentError(std::optional<QString> name, QString message, std::optional<QString> value = {}) :
+        m_name(std::move(name)),
+        m_message(std::move(message)),
+        m_value(std::move(value))
+    {
+    }
     [[nodiscard]] const std::optional<QString> &name() const { return m_name; }
     [[nodiscard]] const QString &message() const { return m_message; }
     [[nodiscard]] QString text() const override;
@@ -67,8 +71,12 @@ struct OsError {
 // "FileSystemException: message, path = 'p' (OS Error: m, errno = n)"
 class FileSystemError : public AppError {
 public:
-    FileSystemError(QString message, std::optional<QString> path = {}, std::optional<OsError> osError = {})
-        : m_message(std::move(message)), m_path(std::move(path)), m_osError(std::move(osError)) {}
+    FileSystemError(QString message, std::optional<QString> path = {}, std::optional<OsError> osError = {}) :
+        m_message(std::move(message)),
+        m_path(std::move(path)),
+        m_osError(std::move(osError))
+    {
+    }
     [[nodiscard]] const QString &message() const { return m_message; }
     [[nodiscard]] const std::optional<QString> &path() const { return m_path; }
     [[nodiscard]] const std::optional<OsError> &osError() const { return m_osError; }

@@ -83,17 +83,17 @@ AccountSwitchService::AccountSwitchService(const WorkBuddyLauncher &launcher, co
                                            const AuthSnapshotService &snapshots, AccountStore &store,
                                            const SessionSyncService &sessionSync,
                                            const AccountProfileReader &profileReader, QString authDocumentPath,
-                                           QString accountSnapshotPath, QString defaultHost, Wait wait)
-    : m_launcher(launcher),
-      m_identity(identity),
-      m_snapshots(snapshots),
-      m_store(store),
-      m_sessionSync(sessionSync),
-      m_profileReader(profileReader),
-      m_authDocumentPath(std::move(authDocumentPath)),
-      m_accountSnapshotPath(std::move(accountSnapshotPath)),
-      m_defaultHost(std::move(defaultHost)),
-      m_wait(wait)
+                                           QString accountSnapshotPath, QString defaultHost, Wait wait) :
+    m_launcher(launcher),
+    m_identity(identity),
+    m_snapshots(snapshots),
+    m_store(store),
+    m_sessionSync(sessionSync),
+    m_profileReader(profileReader),
+    m_authDocumentPath(std::move(authDocumentPath)),
+    m_accountSnapshotPath(std::move(accountSnapshotPath)),
+    m_defaultHost(std::move(defaultHost)),
+    m_wait(wait)
 {
 }
 
@@ -138,8 +138,7 @@ QCoro::Task<Result<SwitchOutcome>> AccountSwitchService::switchTo(AccountProfile
 }
 
 QCoro::Task<void> AccountSwitchService::perform(std::shared_ptr<Run> run, AccountProfile target,
-                                                std::optional<QString> editionType,
-                                                std::optional<double> credits) const
+                                                std::optional<QString> editionType, std::optional<double> credits) const
 {
     if (run->wasRunning) {
         co_await m_launcher.stop();
@@ -193,9 +192,8 @@ QCoro::Task<void> AccountSwitchService::putTargetLoginInPlace(std::shared_ptr<co
 {
     if (!run->bundle) {
         co_await m_snapshots.clearActiveSession();
-        const QString document = run->authDocument
-            ? normalizeAuthDocument(*run->authDocument)
-            : legacyAuthDocument(target, run->authorized.value_or(QString()));
+        const QString document = run->authDocument ? normalizeAuthDocument(*run->authDocument)
+                                                   : legacyAuthDocument(target, run->authorized.value_or(QString()));
         co_await writeAuthDocument(document);
         co_return;
     }
@@ -330,8 +328,8 @@ QString AccountSwitchService::targetSnapshotDocument(const AccountProfile &targe
         const std::optional<Json> decoded = JsonX::tryDecode((*text)->toUtf8());
         const Json *candidate = decoded ? JsonX::member(*decoded, key) : nullptr;
         const Json *candidateUid = candidate != nullptr ? JsonX::member(*candidate, "uid") : nullptr;
-        if (candidate != nullptr && candidate->is_object() && candidateUid != nullptr && candidateUid->is_string()
-            && JsonX::str(candidateUid) == target.uid) {
+        if (candidate != nullptr && candidate->is_object() && candidateUid != nullptr && candidateUid->is_string() &&
+            JsonX::str(candidateUid) == target.uid) {
             record = *candidate;
             break;
         }
@@ -349,8 +347,7 @@ QString AccountSwitchService::targetSnapshotDocument(const AccountProfile &targe
     record["type"] = utf8(type);
     record["savedAt"] = Clock::nowMs();
 
-    const std::optional<QString> edition =
-        editionType && !editionType->isEmpty() ? editionType : target.editionType;
+    const std::optional<QString> edition = editionType && !editionType->isEmpty() ? editionType : target.editionType;
     if (edition && !edition->trimmed().isEmpty()) {
         record["editionType"] = utf8(edition->trimmed());
         record["isPro"] = *edition != QStringLiteral("free");

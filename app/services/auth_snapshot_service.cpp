@@ -99,8 +99,9 @@ const QStringList &AuthSnapshotService::items()
     return names;
 }
 
-AuthSnapshotService::AuthSnapshotService(const WorkBuddyPaths &paths, MicrosClock clock)
-    : m_paths(paths), m_clock(clock ? std::move(clock) : MicrosClock(&Clock::nowMicros))
+AuthSnapshotService::AuthSnapshotService(const WorkBuddyPaths &paths, MicrosClock clock) :
+    m_paths(paths),
+    m_clock(clock ? std::move(clock) : MicrosClock(&Clock::nowMicros))
 {
 }
 
@@ -203,8 +204,8 @@ void AuthSnapshotService::rollBack(const std::vector<Swap> &swaps, const std::ex
         }
     }
     if (firstRollbackError) {
-        throw StateError(QStringLiteral("认证快照恢复失败，且原登录态回滚失败：") + *firstRollbackError
-                         + QStringLiteral("；原错误：") + errorText(failure));
+        throw StateError(QStringLiteral("认证快照恢复失败，且原登录态回滚失败：") + *firstRollbackError +
+                         QStringLiteral("；原错误：") + errorText(failure));
     }
 }
 

@@ -4,9 +4,9 @@
 
 #include <utility>
 
-HttpClientPool::Lease::Lease(Lease &&other) noexcept
-    : m_pool(std::exchange(other.m_pool, nullptr))
-    , m_slot(other.m_slot)
+HttpClientPool::Lease::Lease(Lease &&other) noexcept :
+    m_pool(std::exchange(other.m_pool, nullptr)),
+    m_slot(other.m_slot)
 {
 }
 

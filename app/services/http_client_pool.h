@@ -15,11 +15,7 @@ public:
     // A client reserved for one request; returned to the pool when the lease ends.
     class Lease {
     public:
-        Lease(HttpClientPool *pool, std::size_t slot)
-            : m_pool(pool)
-            , m_slot(slot)
-        {
-        }
+        Lease(HttpClientPool *pool, std::size_t slot) : m_pool(pool), m_slot(slot) {}
         Lease(Lease &&other) noexcept;
         Lease(const Lease &) = delete;
         Lease &operator=(const Lease &) = delete;

@@ -29,10 +29,10 @@ constexpr auto busyRetryPause = 250ms;
 // An online copy of a whole database; connections close (target first) on destruction.
 class DatabaseCopy {
 public:
-    DatabaseCopy(const QString &source, const QString &target)
-        : m_source(source, SQLITE_OPEN_READONLY),
-          m_target(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE),
-          m_backup(sqlite3_backup_init(m_target.handle(), "main", m_source.handle(), "main"))
+    DatabaseCopy(const QString &source, const QString &target) :
+        m_source(source, SQLITE_OPEN_READONLY),
+        m_target(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE),
+        m_backup(sqlite3_backup_init(m_target.handle(), "main", m_source.handle(), "main"))
     {
         if (m_backup == nullptr) {
             throw m_target.errorFor(SQLITE_ERROR);
@@ -145,11 +145,11 @@ void deleteFileIfExists(const QString &path)
 } // namespace
 
 SessionSyncService::SessionSyncService(const PlatformPaths &paths, const WorkBuddyPaths &workbuddyPaths,
-                                       MillisClock clock, QString sqlite3Tool)
-    : m_paths(paths),
-      m_workbuddyPaths(workbuddyPaths),
-      m_clock(clock ? std::move(clock) : MillisClock(&Clock::nowMs)),
-      m_sqlite3Tool(std::move(sqlite3Tool))
+                                       MillisClock clock, QString sqlite3Tool) :
+    m_paths(paths),
+    m_workbuddyPaths(workbuddyPaths),
+    m_clock(clock ? std::move(clock) : MillisClock(&Clock::nowMs)),
+    m_sqlite3Tool(std::move(sqlite3Tool))
 {
 }
 
@@ -221,8 +221,8 @@ QCoro::Task<QString> SessionSyncService::createBackup() const
             systemError = errorText(error);
         }
         if (systemError) {
-            throw StateError(QStringLiteral("无法备份 WorkBuddy 数据库。SQLite 库错误: ") + *libraryError
-                             + QStringLiteral("；系统备份错误: ") + *systemError);
+            throw StateError(QStringLiteral("无法备份 WorkBuddy 数据库。SQLite 库错误: ") + *libraryError +
+                             QStringLiteral("；系统备份错误: ") + *systemError);
         }
     }
     if (!Fs::exists(backup)) {
@@ -281,7 +281,8 @@ QCoro::Task<QString> SessionSyncService::integrityCheck(QString backup) const
     if (!Fs::exists(m_sqlite3Tool)) {
         throw *outcome.error;
     }
-    const ProcessOutput output = co_await runProcess(m_sqlite3Tool, arguments(backup, QStringLiteral("PRAGMA integrity_check;")));
+    const ProcessOutput output =
+        co_await runProcess(m_sqlite3Tool, arguments(backup, QStringLiteral("PRAGMA integrity_check;")));
     if (output.exitCode != 0) {
         throw FileSystemError(output.stdErr.trimmed(), backup);
     }

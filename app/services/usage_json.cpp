@@ -294,9 +294,8 @@ std::shared_ptr<const TokenLog> TokenLog::fromEvents(std::vector<TokenEvent> eve
     auto log = std::make_shared<TokenLog>();
     log->zoneKey = zone;
     std::vector<TokenEvent> sorted = events;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const TokenEvent &left, const TokenEvent &right) {
-        return left.time < right.time;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TokenEvent &left, const TokenEvent &right) { return left.time < right.time; });
     log->sortedTimes.reserve(sorted.size());
     log->tokensFrom.resize(sorted.size());
     qint64 sum = 0;

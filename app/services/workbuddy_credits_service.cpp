@@ -55,10 +55,10 @@ QString WorkBuddyCreditsException::text() const
 }
 
 WorkBuddyCreditsService::WorkBuddyCreditsService(QUrl baseUrl, std::chrono::milliseconds timeout,
-                                                 std::optional<QSslConfiguration> tls)
-    : m_baseUrl(std::move(baseUrl))
-    , m_timeout(timeout)
-    , m_tls(std::move(tls))
+                                                 std::optional<QSslConfiguration> tls) :
+    m_baseUrl(std::move(baseUrl)),
+    m_timeout(timeout),
+    m_tls(std::move(tls))
 {
 }
 

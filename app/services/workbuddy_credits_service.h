@@ -23,9 +23,9 @@ QString toString(WorkBuddyCreditsErrorKind kind);
 // "WorkBuddyCreditsException(WorkBuddyCreditsErrorKind.<kind>): message"
 class WorkBuddyCreditsException : public AppError {
 public:
-    WorkBuddyCreditsException(WorkBuddyCreditsErrorKind kind, QString message)
-        : m_kind(kind)
-        , m_message(std::move(message))
+    WorkBuddyCreditsException(WorkBuddyCreditsErrorKind kind, QString message) :
+        m_kind(kind),
+        m_message(std::move(message))
     {
     }
     [[nodiscard]] WorkBuddyCreditsErrorKind kind() const { return m_kind; }

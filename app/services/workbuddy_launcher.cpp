@@ -23,8 +23,11 @@ QStringList single(const QString &argument)
 } // namespace
 
 WorkBuddyLauncher::WorkBuddyLauncher(const PlatformPaths &paths, WorkBuddyProcess runner,
-                                     std::chrono::milliseconds quitDeadline, std::chrono::milliseconds pollInterval)
-    : m_paths(paths), m_runner(std::move(runner)), m_quitDeadline(quitDeadline), m_pollInterval(pollInterval)
+                                     std::chrono::milliseconds quitDeadline, std::chrono::milliseconds pollInterval) :
+    m_paths(paths),
+    m_runner(std::move(runner)),
+    m_quitDeadline(quitDeadline),
+    m_pollInterval(pollInterval)
 {
 }
 

@@ -165,13 +165,13 @@ Json WorkBuddyAuthorization::accountSnapshotDocument() const
 WorkBuddyOAuthService::WorkBuddyOAuthService(QUrl baseUrl, BrowserOpener openBrowser,
                                              std::chrono::milliseconds pollInterval,
                                              std::chrono::milliseconds authTimeout,
-                                             std::optional<QSslConfiguration> tls)
-    : m_baseUrl(std::move(baseUrl))
-    , m_openBrowser(std::move(openBrowser))
-    , m_pollInterval(pollInterval)
-    , m_authTimeout(authTimeout)
-    , m_tls(std::move(tls))
-    , m_client(std::make_unique<QNetworkAccessManager>())
+                                             std::optional<QSslConfiguration> tls) :
+    m_baseUrl(std::move(baseUrl)),
+    m_openBrowser(std::move(openBrowser)),
+    m_pollInterval(pollInterval),
+    m_authTimeout(authTimeout),
+    m_tls(std::move(tls)),
+    m_client(std::make_unique<QNetworkAccessManager>())
 {
 }
 

@@ -79,7 +79,6 @@ std::optional<FileStatus> statusOf(const QByteArray &path)
     return statusOf(info);
 }
 
-
 // Reads a whole file into buffer, followed by the padding simdjson reads past the end.
 // Returns the status the content belongs to, or none on any failure.
 std::optional<FileStatus> readPadded(const QByteArray &path, std::vector<char> &buffer, size_t &size)
@@ -214,8 +213,9 @@ DirEntryKind kindOf(const QByteArray &path, const dirent &entry)
         if (::lstat(path.constData(), &info) != 0) {
             return DirEntryKind::other;
         }
-        return S_ISDIR(info.st_mode) ? DirEntryKind::directory
-                                     : S_ISREG(info.st_mode) ? DirEntryKind::regularFile : DirEntryKind::other;
+        return S_ISDIR(info.st_mode)   ? DirEntryKind::directory
+               : S_ISREG(info.st_mode) ? DirEntryKind::regularFile
+                                       : DirEntryKind::other;
     }
     default:
         return DirEntryKind::other;
@@ -287,9 +287,9 @@ struct LogJob {
     std::optional<WorkBuddyUsageService::CachedTokenLog> cached; // the cache entry when the build began
     QByteArray zoneKey;
     // Outcomes
-    bool dropCached = false;   // the cached file is gone
-    bool needsSearch = false;  // look for the log below the projects folder
-    QByteArray parsePath;      // parse this file
+    bool dropCached = false;  // the cached file is gone
+    bool needsSearch = false; // look for the log below the projects folder
+    QByteArray parsePath;     // parse this file
     std::optional<WorkBuddyUsageService::CachedTokenLog> parsed;
     std::shared_ptr<const TokenLog> log;
 };
@@ -308,7 +308,7 @@ void checkCached(LogJob &job, const std::optional<FileStatus> &status)
             // Day keys follow the zone rules; recompute them, keep the events.
             job.log = job.log->withZone(job.zoneKey);
             job.parsed = WorkBuddyUsageService::CachedTokenLog{job.cached->path, job.cached->modifiedNs,
-                                                                job.cached->size, job.log};
+                                                               job.cached->size, job.log};
         }
         return;
     }
@@ -432,8 +432,8 @@ AuditScan scanAudit(QByteArray directory, AuditCache cache, std::shared_ptr<cons
             break;
         }
         auto shared = std::make_shared<const UsageJson::AuditEntries>(std::move(*entries));
-        scan.parsed.emplace_back(path, WorkBuddyUsageService::CachedAuditFile{contentStatus->modifiedNs,
-                                                                               contentStatus->size, shared});
+        scan.parsed.emplace_back(
+            path, WorkBuddyUsageService::CachedAuditFile{contentStatus->modifiedNs, contentStatus->size, shared});
         index->sources.push_back({path, contentStatus->modifiedNs, contentStatus->size});
         index->files.push_back(std::move(shared));
     }
@@ -480,10 +480,10 @@ struct StatisticsInput {
     QByteArray zoneKey;
 };
 
-void addTokensAt(Totals &totals, const WorkBuddyUsageService::PeriodStarts &starts,
-                 LocalTime::DayCache &dayCache, qint64 tokens, UsageTime time);
-void addCreditsAt(Totals &totals, const WorkBuddyUsageService::PeriodStarts &starts,
-                  LocalTime::DayCache &dayCache, double credits, UsageTime time);
+void addTokensAt(Totals &totals, const WorkBuddyUsageService::PeriodStarts &starts, LocalTime::DayCache &dayCache,
+                 qint64 tokens, UsageTime time);
+void addCreditsAt(Totals &totals, const WorkBuddyUsageService::PeriodStarts &starts, LocalTime::DayCache &dayCache,
+                  double credits, UsageTime time);
 
 UsageStatistics computeStatistics(StatisticsInput input)
 {
@@ -502,7 +502,8 @@ UsageStatistics computeStatistics(StatisticsInput input)
     for (const CreditEvent &event : input.rows.credits) {
         UsageTime time = event.time;
         if (event.usesFallbackTime && input.audit) {
-            if (const auto found = input.audit->firstTime.find(event.requestId); found != input.audit->firstTime.end()) {
+            if (const auto found = input.audit->firstTime.find(event.requestId);
+                found != input.audit->firstTime.end()) {
                 time = found->second;
             }
         }
@@ -511,8 +512,8 @@ UsageStatistics computeStatistics(StatisticsInput input)
     return WorkBuddyUsageService::assemble(totals.periods, totals.days);
 }
 
-void addTokensAt(Totals &totals, const WorkBuddyUsageService::PeriodStarts &starts,
-                 LocalTime::DayCache &dayCache, qint64 tokens, UsageTime time)
+void addTokensAt(Totals &totals, const WorkBuddyUsageService::PeriodStarts &starts, LocalTime::DayCache &dayCache,
+                 qint64 tokens, UsageTime time)
 {
     for (const UsagePeriod period : allUsagePeriods) {
         if (starts.counts(period, time)) {
@@ -526,8 +527,8 @@ void addTokensAt(Totals &totals, const WorkBuddyUsageService::PeriodStarts &star
     }
 }
 
-void addCreditsAt(Totals &totals, const WorkBuddyUsageService::PeriodStarts &starts,
-                  LocalTime::DayCache &dayCache, double credits, UsageTime time)
+void addCreditsAt(Totals &totals, const WorkBuddyUsageService::PeriodStarts &starts, LocalTime::DayCache &dayCache,
+                  double credits, UsageTime time)
 {
     for (const UsagePeriod period : allUsagePeriods) {
         if (starts.counts(period, time)) {
@@ -558,8 +559,9 @@ bool WorkBuddyUsageService::PeriodStarts::counts(UsagePeriod period, UsageTime t
     return period != UsagePeriod::yesterday || time < start[size_t(UsagePeriod::today)];
 }
 
-WorkBuddyUsageService::WorkBuddyUsageService(const WorkBuddyPaths &paths, NowSource now)
-    : m_paths(paths), m_now(now ? std::move(now) : NowSource(&Clock::nowMicros))
+WorkBuddyUsageService::WorkBuddyUsageService(const WorkBuddyPaths &paths, NowSource now) :
+    m_paths(paths),
+    m_now(now ? std::move(now) : NowSource(&Clock::nowMicros))
 {
 }
 
@@ -575,8 +577,8 @@ UsageTime WorkBuddyUsageService::startOf(UsagePeriod period, UsageTime now)
         return LocalTime::startOfDay(date.year, date.month, date.day - 1);
     case UsagePeriod::week:
         // Whole 24-hour days back from today's midnight, not calendar days.
-        return LocalTime::startOfDay(date.year, date.month, date.day)
-            - qint64(date.weekday - 1) * LocalTime::microsPerDay;
+        return LocalTime::startOfDay(date.year, date.month, date.day) -
+               qint64(date.weekday - 1) * LocalTime::microsPerDay;
     case UsagePeriod::month:
         return LocalTime::startOfDay(date.year, date.month, 1);
     case UsagePeriod::threeMonths:
@@ -682,8 +684,8 @@ QCoro::Task<UsageStatistics> WorkBuddyUsageService::read(QString uid)
     input.now = m_now();
     input.zoneKey = LocalTime::zoneKey();
 
-    input.rows = co_await QtConcurrent::run(readDatabase, QFile::encodeName(m_paths.dbFile()), trimmedUid.toUtf8(),
-                                            input.now);
+    input.rows =
+        co_await QtConcurrent::run(readDatabase, QFile::encodeName(m_paths.dbFile()), trimmedUid.toUtf8(), input.now);
 
     std::vector<QByteArray> sessionIds;
     sessionIds.reserve(input.rows.sessions.size());
@@ -696,8 +698,7 @@ QCoro::Task<UsageStatistics> WorkBuddyUsageService::read(QString uid)
                                         [](const CreditEvent &event) { return event.usesFallbackTime; });
     QFuture<AuditScan> auditScan;
     if (needsAudit) {
-        auditScan = QtConcurrent::run(scanAudit, QFile::encodeName(m_paths.auditLogsDir()), m_auditCache,
-                                      m_auditIndex);
+        auditScan = QtConcurrent::run(scanAudit, QFile::encodeName(m_paths.auditLogsDir()), m_auditCache, m_auditIndex);
     }
     input.logsByRow = co_await tokenLogs(std::move(sessionIds), input.zoneKey);
     if (needsAudit) {
@@ -761,8 +762,8 @@ WorkBuddyUsageService::tokenLogs(std::vector<QByteArray> sessionIds, QByteArray 
             if (!job.needsSearch) {
                 continue;
             }
-            const auto found = index.find(std::string(job.sessionId.constData(), size_t(job.sessionId.size()))
-                                          + ".jsonl");
+            const auto found =
+                index.find(std::string(job.sessionId.constData(), size_t(job.sessionId.size())) + ".jsonl");
             if (found != index.end()) {
                 job.parsePath = found->second;
             }

@@ -149,8 +149,8 @@ void AccountSwitcherModel::setData(AccountSwitcherData data)
 }
 
 QCoro::Task<void> AccountSwitcherModel::run(std::shared_ptr<AppServices> services, Action action,
-                                            std::optional<AccountProfile> profile,
-                                            std::optional<QString> successText, std::optional<QString> busyUid)
+                                            std::optional<AccountProfile> profile, std::optional<QString> successText,
+                                            std::optional<QString> busyUid)
 {
     const QPointer<AccountSwitcherModel> self(this);
     m_busy = true;

@@ -68,10 +68,10 @@ bool isDarkWindowColor(const QColor &window)
     return window.lightnessF() < 0.5f;
 }
 
-ThemeController::ThemeController(QObject *parent)
-    : QObject(parent),
-      m_from(systemIsDark() ? buildDarkTheme() : buildLightTheme()),
-      m_target(m_from)
+ThemeController::ThemeController(QObject *parent) :
+    QObject(parent),
+    m_from(systemIsDark() ? buildDarkTheme() : buildLightTheme()),
+    m_target(m_from)
 {
     m_change.setDuration(200);
     m_change.setStartValue(0.0);

@@ -49,8 +49,7 @@ void AppVersionModel::load()
     if (engine == nullptr || m_version) {
         return;
     }
-    const MethodChannel::Reply reply =
-        MethodChannel::invoke(*engine, channelName, QStringLiteral("getVersion"));
+    const MethodChannel::Reply reply = MethodChannel::invoke(*engine, channelName, QStringLiteral("getVersion"));
     if (reply.kind != MethodChannel::Reply::Kind::success) {
         return;
     }

@@ -176,9 +176,7 @@ void AppIcon::paint(QPainter *painter)
         painter->drawEllipse(centre, r, r);
         painter->restore();
     };
-    const auto arrowHead = [&](QPointF tip, QPointF a, QPointF b) {
-        painter->drawPolyline(QPolygonF({a, tip, b}));
-    };
+    const auto arrowHead = [&](QPointF tip, QPointF a, QPointF b) { painter->drawPolyline(QPolygonF({a, tip, b})); };
 
     if (m_name == QLatin1String("person") || m_name == QLatin1String("manage-accounts")) {
         painter->drawEllipse(QPointF(m_name == QLatin1String("person") ? 12 : 10, 8), 4, 4);

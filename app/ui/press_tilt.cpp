@@ -48,13 +48,13 @@ QMatrix4x4 transform(double rotationX, double rotationY, QSizeF size)
     const auto s = [](double angle) { return static_cast<float>(std::sin(angle)); };
     QMatrix4x4 perspective;
     perspective(3, 2) = 0.0012f;
-    const QMatrix4x4 aboutX(1, 0, 0, 0,                                      //
-                            0, c(rotationX), -s(rotationX), 0,               //
-                            0, s(rotationX), c(rotationX), 0,                //
+    const QMatrix4x4 aboutX(1, 0, 0, 0,                        //
+                            0, c(rotationX), -s(rotationX), 0, //
+                            0, s(rotationX), c(rotationX), 0,  //
                             0, 0, 0, 1);
-    const QMatrix4x4 aboutY(c(rotationY), 0, s(rotationY), 0,                //
-                            0, 1, 0, 0,                                      //
-                            -s(rotationY), 0, c(rotationY), 0,               //
+    const QMatrix4x4 aboutY(c(rotationY), 0, s(rotationY), 0,  //
+                            0, 1, 0, 0,                        //
+                            -s(rotationY), 0, c(rotationY), 0, //
                             0, 0, 0, 1);
     const QVector3D centre(static_cast<float>(size.width() / 2), static_cast<float>(size.height() / 2), 0);
     QMatrix4x4 result;

@@ -16,10 +16,10 @@ namespace PressTilt {
 enum class Look { rest, hovered, pressed };
 
 struct Values {
-    double rotationX = 0;     // radians about the horizontal axis
-    double rotationY = 0;     // radians about the vertical axis
+    double rotationX = 0; // radians about the horizontal axis
+    double rotationY = 0; // radians about the vertical axis
     double scale = 1;
-    double offsetY = 0;       // logical pixels, negative is up
+    double offsetY = 0; // logical pixels, negative is up
     double glowOpacity = 0;
     double shadowOpacity = 0.05;
     double shadowBlur = 7;

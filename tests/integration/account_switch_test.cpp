@@ -45,7 +45,8 @@ QByteArray cookiesOf(const QString &uid)
 
 AuthBundle bundleFor(const QString &uid, const QByteArray &storage)
 {
-    return AuthBundle{uid, 1,
+    return AuthBundle{uid,
+                      1,
                       {{QStringLiteral("Cookies"), b64(cookiesOf(uid))},
                        {QStringLiteral("Local Storage/leveldb/000003.log"), b64(storage)}}};
 }
@@ -109,7 +110,8 @@ protected:
         AccountStore &store = services->store();
         runTask(store.save(profileA, bundleFor(uidA, "A-old-storage")));
         runTask(store.save(profileB, bundleFor(uidB, "B-storage")));
-        runTask(store.saveAuthDocument(uidB, QString::fromUtf8(authDocumentOf(uidB, QStringLiteral(" HTTPS://WWW.WORKBUDDY.EXAMPLE ")))));
+        runTask(store.saveAuthDocument(
+            uidB, QString::fromUtf8(authDocumentOf(uidB, QStringLiteral(" HTTPS://WWW.WORKBUDDY.EXAMPLE ")))));
         runTask(store.saveAccountSnapshot(uidB, QString::fromUtf8(snapshotOf(uidB))));
         ownersBefore = sessionOwners(db());
     }
@@ -176,7 +178,9 @@ protected:
 
     [[nodiscard]] QMap<QString, std::optional<QString>> ownersAllLocalTo(const QString &uid) const
     {
-        return {{QStringLiteral("s1"), uid}, {QStringLiteral("s2"), uid}, {QStringLiteral("s3"), uid},
+        return {{QStringLiteral("s1"), uid},
+                {QStringLiteral("s2"), uid},
+                {QStringLiteral("s3"), uid},
                 {QStringLiteral("r1"), uidA}};
     }
 
@@ -372,8 +376,8 @@ TEST_F(AccountSwitchTest, WorkBuddyKeepingAnotherAccountFailsAfterTheWait)
 
 TEST_F(AccountSwitchTest, AuthorizedOnlyTargetGetsALegacyAuthDocument)
 {
-    const AccountProfile profileC{uidC, QStringLiteral("Cleo"), std::nullopt, std::nullopt, 3, std::nullopt,
-                                  std::nullopt};
+    const AccountProfile profileC{uidC, QStringLiteral("Cleo"), std::nullopt, std::nullopt,
+                                  3,    std::nullopt,           std::nullopt};
     runTask(services->store().saveAuthorized(profileC, QStringLiteral("token-C")));
     startStandIn();
     standIn.setControl(QJsonObject{{QStringLiteral("deleteSnapshot"), true}});
@@ -396,8 +400,8 @@ TEST_F(AccountSwitchTest, AuthorizedOnlyTargetGetsALegacyAuthDocument)
 
 TEST_F(AccountSwitchTest, TargetWithoutSavedAuthDocumentKeepsTheCurrentOne)
 {
-    const AccountProfile profileC{uidC, QStringLiteral("Cleo"), std::nullopt, std::nullopt, 3, std::nullopt,
-                                  std::nullopt};
+    const AccountProfile profileC{uidC, QStringLiteral("Cleo"), std::nullopt, std::nullopt,
+                                  3,    std::nullopt,           std::nullopt};
     runTask(services->store().save(profileC, bundleFor(uidC, "C-storage")));
 
     const AccountSwitcherData data = runTask(services->switchTo(profileC));

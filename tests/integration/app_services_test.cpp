@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 const QString uuidA = QStringLiteral("0f9c2a3e-aaaa-4bbb-8ccc-123456789abc");

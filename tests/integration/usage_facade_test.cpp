@@ -51,8 +51,7 @@ TEST(UsageFacadeTest, CurrentAccountGetsItsStatisticsFromDatabaseAndLogs)
         EXPECT_DOUBLE_EQ(statistics.credits(period), counted ? 1.75 : 0.0) << toString(period).toStdString();
     }
     ASSERT_EQ(statistics.days.size(), 2);
-    EXPECT_EQ(statistics.days[0].day.toMSecsSinceEpoch(),
-              DailyUsage::normalizeDay(later * 1000) / 1000);
+    EXPECT_EQ(statistics.days[0].day.toMSecsSinceEpoch(), DailyUsage::normalizeDay(later * 1000) / 1000);
     EXPECT_EQ(statistics.days[0].tokens, 500);
     EXPECT_DOUBLE_EQ(statistics.days[0].credits, 1.75);
     EXPECT_EQ(statistics.days[1].tokens, 40);

@@ -55,7 +55,8 @@ public:
 
     [[nodiscard]] int count(const QString &program) const
     {
-        return int(std::count_if(calls.begin(), calls.end(), [&](const Call &call) { return call.program == program; }));
+        return int(
+            std::count_if(calls.begin(), calls.end(), [&](const Call &call) { return call.program == program; }));
     }
 
     std::deque<ProcessOutput> probes;
@@ -89,10 +90,10 @@ TEST_F(LauncherTest, ProbeDecidesWhetherWorkBuddyRuns)
 {
     script.probes = {running};
     EXPECT_TRUE(runTask(launcher.isRunning()));
-    EXPECT_EQ(script.calls.front(),
-              (Call{QStringLiteral("/usr/bin/pgrep"), {QStringLiteral("-f"), QStringLiteral("WorkBuddy.app/Contents")}}));
-    for (const ProcessOutput &notRunning : {ProcessOutput{0, QStringLiteral(" \n\t"), {}}, gone,
-                                            ProcessOutput{2, QStringLiteral("123"), {}}}) {
+    EXPECT_EQ(script.calls.front(), (Call{QStringLiteral("/usr/bin/pgrep"),
+                                          {QStringLiteral("-f"), QStringLiteral("WorkBuddy.app/Contents")}}));
+    for (const ProcessOutput &notRunning :
+         {ProcessOutput{0, QStringLiteral(" \n\t"), {}}, gone, ProcessOutput{2, QStringLiteral("123"), {}}}) {
         script.probes = {notRunning};
         EXPECT_FALSE(runTask(launcher.isRunning()));
     }
@@ -113,8 +114,9 @@ TEST_F(LauncherTest, StopReturnsOnceWorkBuddyQuitWithoutForce)
 {
     script.probes = {running, running, running, gone};
     runTask(launcher.stop());
-    EXPECT_EQ(script.calls[1], (Call{QStringLiteral("/usr/bin/osascript"),
-                                     {QStringLiteral("-e"), QStringLiteral("tell application \"WorkBuddy\" to quit")}}));
+    EXPECT_EQ(script.calls[1],
+              (Call{QStringLiteral("/usr/bin/osascript"),
+                    {QStringLiteral("-e"), QStringLiteral("tell application \"WorkBuddy\" to quit")}}));
     EXPECT_EQ(script.count(QStringLiteral("/usr/bin/pgrep")), 4);
     EXPECT_EQ(script.count(QStringLiteral("/usr/bin/pkill")), 0);
 }
@@ -127,8 +129,8 @@ TEST_F(LauncherTest, StopForcesTerminationOnceAtTheDeadline)
         script.forceExitCode = exitCode;
         runTask(launcher.stop());
         ASSERT_EQ(script.count(QStringLiteral("/usr/bin/pkill")), 1);
-        EXPECT_EQ(script.calls.back(),
-                  (Call{QStringLiteral("/usr/bin/pkill"), {QStringLiteral("-f"), QStringLiteral("WorkBuddy.app/Contents")}}));
+        EXPECT_EQ(script.calls.back(), (Call{QStringLiteral("/usr/bin/pkill"),
+                                             {QStringLiteral("-f"), QStringLiteral("WorkBuddy.app/Contents")}}));
         EXPECT_GT(script.count(QStringLiteral("/usr/bin/pgrep")), 2);
     }
     script.forceExitCode = 3;

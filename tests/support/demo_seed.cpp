@@ -59,9 +59,10 @@ int main(int argc, char **argv)
     }
     const QString home = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const QList<DemoAccount> accounts = {
-        {QStringLiteral("7f3a91c2-5d1e-4b8a-9c3f-2a6e8d4b1c07"), QStringLiteral("林晓"), QStringLiteral("personal"), QStringLiteral("pro"),
-         1234.5},
-        {QStringLiteral("2b8e44d0-9a7c-4e1f-8d2b-6c5a3e9f0b18"), QString(), QStringLiteral("team"), QStringLiteral("free"), 86},
+        {QStringLiteral("7f3a91c2-5d1e-4b8a-9c3f-2a6e8d4b1c07"), QStringLiteral("林晓"), QStringLiteral("personal"),
+         QStringLiteral("pro"), 1234.5},
+        {QStringLiteral("2b8e44d0-9a7c-4e1f-8d2b-6c5a3e9f0b18"), QString(), QStringLiteral("team"),
+         QStringLiteral("free"), 86},
     };
     try {
         AppServices services{MacOSPaths(home)};

@@ -28,8 +28,8 @@ TempHome::~TempHome()
     // Tests may leave read-only directories behind; make everything removable again.
     QDir root(m_dir.path());
     const auto restoreWritable = [](const QString &path) {
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                        | QFileDevice::ReadOwner);
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                        QFileDevice::ReadOwner);
     };
     restoreWritable(root.path());
     QStringList pending{root.path()};

@@ -43,7 +43,8 @@ public:
     // Processes of this HOME's stand-in.
     [[nodiscard]] int processCount() const;
     // Waits (generously) until the stand-in reports having loaded an account; returns the report.
-    [[nodiscard]] std::optional<QJsonObject> waitForReport(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    [[nodiscard]] std::optional<QJsonObject>
+    waitForReport(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     // Waits until no process of this HOME's stand-in is left.
     bool waitUntilGone(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     void clearReport() const;

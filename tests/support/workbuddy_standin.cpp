@@ -71,8 +71,9 @@ QString cookiesUid(const QString &home)
 
 class StandIn {
 public:
-    explicit StandIn(QString home)
-        : m_home(std::move(home)), m_control(readJsonObject(m_home + QStringLiteral("/workbuddy-standin.json")))
+    explicit StandIn(QString home) :
+        m_home(std::move(home)),
+        m_control(readJsonObject(m_home + QStringLiteral("/workbuddy-standin.json")))
     {
     }
     StandIn(const StandIn &) = delete;
@@ -95,11 +96,15 @@ public:
 
     void load()
     {
-        const QString authPath = m_home
-            + QStringLiteral("/Library/Application Support/WorkBuddyExtension/Data/Public/auth/workbuddy-desktop.info");
+        const QString authPath =
+            m_home +
+            QStringLiteral("/Library/Application Support/WorkBuddyExtension/Data/Public/auth/workbuddy-desktop.info");
         const QString fromCookies = cookiesUid(m_home);
-        const QString fromAuth =
-            readJsonObject(authPath).value(QStringLiteral("account")).toObject().value(QStringLiteral("uid")).toString();
+        const QString fromAuth = readJsonObject(authPath)
+                                     .value(QStringLiteral("account"))
+                                     .toObject()
+                                     .value(QStringLiteral("uid"))
+                                     .toString();
         QString uid = m_control.value(QStringLiteral("loadUid")).toString();
         if (uid.isEmpty()) {
             uid = fromCookies.isEmpty() ? fromAuth : fromCookies;
@@ -133,7 +138,11 @@ private:
 
     [[nodiscard]] QString snapshotUid() const
     {
-        return readJsonObject(snapshotPath()).value(QStringLiteral("primary")).toObject().value(QStringLiteral("uid")).toString();
+        return readJsonObject(snapshotPath())
+            .value(QStringLiteral("primary"))
+            .toObject()
+            .value(QStringLiteral("uid"))
+            .toString();
     }
 
     void writeSnapshot() const

@@ -20,7 +20,6 @@
 
 #include <memory>
 
-
 namespace {
 
 constexpr int patience = 30000;
@@ -154,7 +153,10 @@ protected:
         return page ? qobject_cast<AccountSwitcherModel *>(page->property("model").value<QObject *>()) : nullptr;
     }
 
-    static QString textOf(QQuickItem *item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
+    static QString textOf(QQuickItem *item)
+    {
+        return item ? item->property("text").toString() : QStringLiteral("<none>");
+    }
 
     TempHome home;
     AppInfoChannel appInfo{{QStringLiteral("1.2.3"), QStringLiteral("45")}};
@@ -252,9 +254,12 @@ TEST_F(AccountsScreenTest, AFailedSwitchDisablesControlsWhileBusyThenShowsTheErr
     std::optional<Snapshot> whileBusy;
     QObject::connect(switcher, &AccountSwitcherModel::busyChanged, window, [&] {
         if (switcher->busy() && !whileBusy) {
-            whileBusy = Snapshot{textOf(find("switch-account-demo-b")), find("switch-account-demo-b")->isEnabled(),
-                                 find("delete-account-demo-b")->isEnabled(), find("add-account-card")->isEnabled(),
-                                 find("busy-bar") != nullptr, find("nav-statistics")->isEnabled()};
+            whileBusy = Snapshot{textOf(find("switch-account-demo-b")),
+                                 find("switch-account-demo-b")->isEnabled(),
+                                 find("delete-account-demo-b")->isEnabled(),
+                                 find("add-account-card")->isEnabled(),
+                                 find("busy-bar") != nullptr,
+                                 find("nav-statistics")->isEnabled()};
         }
     });
 

@@ -42,8 +42,8 @@ TEST(HostTest, GetVersionAnswersExactlyTheTwoTexts)
 TEST(HostTest, OtherMethodsAreNotImplemented)
 {
     const AppInfoChannel channel({QStringLiteral("1.2.3"), QStringLiteral("45")});
-    for (const QString &method : {QStringLiteral("getversion"), QStringLiteral("GetVersion"), QString(),
-                                  QStringLiteral("getBuild")}) {
+    for (const QString &method :
+         {QStringLiteral("getversion"), QStringLiteral("GetVersion"), QString(), QStringLiteral("getBuild")}) {
         EXPECT_EQ(call(channel, method).kind, MethodChannel::Reply::Kind::notImplemented) << method.toStdString();
     }
 }

@@ -56,9 +56,14 @@ TEST(AccountDisplayTest, DisplayNamesAndAvatars)
 TEST(AccountDisplayTest, CapitalizedChipValues)
 {
     const QList<std::pair<std::optional<QString>, QString>> cases = {
-        {QString("personal"), "Personal"}, {QString(" pro "), "Pro"},       {QString("Team"), "Team"},
-        {QString("éclair"), "Éclair"},     {QString("   "), "--"},         {QString(), "--"},
-        {std::nullopt, "--"},              {QString("企业版"), "企业版"},
+        {QString("personal"), "Personal"},
+        {QString(" pro "), "Pro"},
+        {QString("Team"), "Team"},
+        {QString("éclair"), "Éclair"},
+        {QString("   "), "--"},
+        {QString(), "--"},
+        {std::nullopt, "--"},
+        {QString("企业版"), "企业版"},
     };
     for (const auto &[value, expected] : cases) {
         EXPECT_EQ(capitalized(value), expected) << value.value_or("<none>").toStdString();

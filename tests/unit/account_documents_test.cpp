@@ -38,8 +38,8 @@ protected:
 
     TempHome home;
     AppServices services{home.paths()};
-    AccountProfile target{uidA, QStringLiteral("Neo"), std::nullopt, QStringLiteral("pro"), 1, std::nullopt,
-                          std::nullopt};
+    AccountProfile target{uidA, QStringLiteral("Neo"), std::nullopt, QStringLiteral("pro"),
+                          1,    std::nullopt,          std::nullopt};
 };
 
 TEST_F(AccountDocumentsTest, DefaultHostIsTheServiceHost)
@@ -50,11 +50,11 @@ TEST_F(AccountDocumentsTest, DefaultHostIsTheServiceHost)
 
 TEST_F(AccountDocumentsTest, TargetSnapshotWithoutBaseSetsEveryMember)
 {
-    const Json primary =
-        decode(documents().targetSnapshotDocument(target, std::nullopt, QStringLiteral(" advanced "), std::nullopt, 120.0))
-            .at("primary");
-    EXPECT_EQ(keysOf(primary), (std::vector<std::string>{"uid", "nickname", "type", "version", "savedAt",
-                                                         "editionType", "isPro", "usageLeft"}));
+    const Json primary = decode(documents().targetSnapshotDocument(target, std::nullopt, QStringLiteral(" advanced "),
+                                                                   std::nullopt, 120.0))
+                             .at("primary");
+    EXPECT_EQ(keysOf(primary), (std::vector<std::string>{"uid", "nickname", "type", "version", "savedAt", "editionType",
+                                                         "isPro", "usageLeft"}));
     EXPECT_EQ(primary.at("type"), "personal");
     EXPECT_EQ(primary.at("version"), 1);
     EXPECT_GT(primary.at("savedAt").get<qint64>(), 0);
@@ -108,9 +108,9 @@ TEST_F(AccountDocumentsTest, TargetSnapshotKeepsAMatchingBaseRecord)
     EXPECT_EQ(primary.at("avatar"), "a.png");
 
     const QString ownSnapshot = QStringLiteral(R"({"primary":{"uid":"%1","theme":"dark"}})").arg(uidA);
-    const Json fromSnapshot =
-        decode(documents().targetSnapshotDocument(target, QStringLiteral("{bad"), std::nullopt, ownSnapshot, std::nullopt))
-            .at("primary");
+    const Json fromSnapshot = decode(documents().targetSnapshotDocument(target, QStringLiteral("{bad"), std::nullopt,
+                                                                        ownSnapshot, std::nullopt))
+                                  .at("primary");
     EXPECT_EQ(fromSnapshot.at("theme"), "dark");
 }
 
@@ -135,7 +135,7 @@ TEST_F(AccountDocumentsTest, LegacyAuthDocumentFromACredential)
     const Json fromJson = decode(documents().legacyAuthDocument(
         target, QStringLiteral(R"({"refreshToken":"r","accessToken":"t","domain":" other.example ","scope":null})")));
     EXPECT_EQ(keysOf(fromJson.at("auth")), (std::vector<std::string>{"refreshToken", "accessToken", "domain", "scope",
-                                                                       "tokenType", "notBeforePolicy", "sessionState"}));
+                                                                     "tokenType", "notBeforePolicy", "sessionState"}));
     EXPECT_EQ(fromJson.at("auth").at("domain"), "other.example");
     EXPECT_EQ(fromJson.at("auth").at("scope"), "openid profile offline_access email");
 
@@ -145,16 +145,16 @@ TEST_F(AccountDocumentsTest, LegacyAuthDocumentFromACredential)
 
 TEST_F(AccountDocumentsTest, NormalizesTheDomainOfAnAuthDocument)
 {
-    const QString upper = QStringLiteral(R"({"account":{"uid":"x"},"auth":{"domain":" HTTPS://%1/login ","t":1}})")
-                              .arg(host().toUpper());
+    const QString upper =
+        QStringLiteral(R"({"account":{"uid":"x"},"auth":{"domain":" HTTPS://%1/login ","t":1}})").arg(host().toUpper());
     EXPECT_EQ(documents().normalizeAuthDocument(upper),
               QStringLiteral(R"({"account":{"uid":"x"},"auth":{"domain":"%1","t":1}})").arg(host()));
     EXPECT_EQ(documents().normalizeAuthDocument(QStringLiteral(R"({"auth":{"domain":" other.example "}})")),
               QStringLiteral(R"({"auth":{"domain":"other.example"}})"));
     EXPECT_EQ(documents().normalizeAuthDocument(QStringLiteral(R"({"auth":{}})")),
               QStringLiteral(R"({"auth":{"domain":"%1"}})").arg(host()));
-    for (const QString &unchanged : {QStringLiteral("not json"), QStringLiteral(R"({"auth": "x"})"),
-                                     QStringLiteral("[1, 2]")}) {
+    for (const QString &unchanged :
+         {QStringLiteral("not json"), QStringLiteral(R"({"auth": "x"})"), QStringLiteral("[1, 2]")}) {
         EXPECT_EQ(documents().normalizeAuthDocument(unchanged), unchanged);
     }
 }

@@ -12,7 +12,6 @@
 
 #include <sys/time.h>
 
-
 namespace {
 
 const QString indexPath = QStringLiteral("Library/Application Support/Tavrolin/accounts.json");
@@ -77,8 +76,8 @@ TEST_F(AccountIndexTest, WritesTheExactPrettyFormatWithOwnerOnlyModes)
 
 TEST_F(AccountIndexTest, UnreadableIndexListsEmptyStaysUntilTheNextWriteReplacesIt)
 {
-    const QByteArray damaged[] = {QByteArray("not json"), QByteArray("{\"uid\":\"a\"}"), QByteArray("[{\"uid\":\"\xff\"}]"),
-                                  QByteArray("[{\"uid\":\"a\"}"), QByteArray()};
+    const QByteArray damaged[] = {QByteArray("not json"), QByteArray("{\"uid\":\"a\"}"),
+                                  QByteArray("[{\"uid\":\"\xff\"}]"), QByteArray("[{\"uid\":\"a\"}"), QByteArray()};
     for (const QByteArray &content : damaged) {
         saveIndex(content);
         EXPECT_TRUE(list().isEmpty()) << content.toStdString();
@@ -90,7 +89,8 @@ TEST_F(AccountIndexTest, UnreadableIndexListsEmptyStaysUntilTheNextWriteReplaces
 
 TEST_F(AccountIndexTest, UnsafeAndNonObjectEntriesAreDroppedAtTheNextWrite)
 {
-    saveIndex(R"([{"uid":"good","createdAt":1},{"uid":"../evil","createdAt":1},{"uid":"a.b"},7,"x",{"uid":"ok2","createdAt":2}])");
+    saveIndex(
+        R"([{"uid":"good","createdAt":1},{"uid":"../evil","createdAt":1},{"uid":"a.b"},7,"x",{"uid":"ok2","createdAt":2}])");
     const QList<AccountProfile> listed = list();
     ASSERT_EQ(listed.size(), 2);
     EXPECT_EQ(listed[0].uid, "good");
@@ -141,7 +141,8 @@ TEST_F(AccountIndexTest, UnsafeUidFailsBeforeAnyFileIsTouched)
             runTask(store.markUsed(uid));
             FAIL() << "accepted " << uid.toStdString();
         } catch (const ArgumentError &error) {
-            EXPECT_EQ(error.text(), QStringLiteral("Invalid argument (uid): 账号 uid 包含非法路径字符。: \"%1\"").arg(uid));
+            EXPECT_EQ(error.text(),
+                      QStringLiteral("Invalid argument (uid): 账号 uid 包含非法路径字符。: \"%1\"").arg(uid));
         }
         EXPECT_THROW(runTask(store.saveCachedCredits(uid, 1)), ArgumentError);
     }

@@ -174,8 +174,8 @@ TEST_F(AuthSnapshotTest, RestoreReplacesBothItemsAndLeavesNothingBehind)
 
 TEST_F(AuthSnapshotTest, RestoreInstallsIntoAnEmptyProfile)
 {
-    const AuthBundle target = bundleOf(uidA, {{QStringLiteral("Cookies"), "uid=B"},
-                                              {QStringLiteral("Local Storage/a"), "B"}});
+    const AuthBundle target =
+        bundleOf(uidA, {{QStringLiteral("Cookies"), "uid=B"}, {QStringLiteral("Local Storage/a"), "B"}});
     runTask(service.restore(target));
     EXPECT_EQ(home.read(session + QStringLiteral("Cookies")), "uid=B");
     EXPECT_EQ(home.read(session + QStringLiteral("Local Storage/a")), "B");
@@ -186,8 +186,8 @@ TEST_F(AuthSnapshotTest, FailedSwapPutsTheOldItemsBack)
     // Fixed stamps make the backup path predictable, so it can be taken beforehand.
     const qint64 stamp = 1234567;
     AuthSnapshotService fixed(paths, [] { return stamp; });
-    const AuthBundle target = bundleOf(uidA, {{QStringLiteral("Cookies"), "uid=B"},
-                                              {QStringLiteral("Local Storage/a"), "B"}});
+    const AuthBundle target =
+        bundleOf(uidA, {{QStringLiteral("Cookies"), "uid=B"}, {QStringLiteral("Local Storage/a"), "B"}});
     struct Case {
         const char *name;
         std::function<void()> arrange;
@@ -202,9 +202,11 @@ TEST_F(AuthSnapshotTest, FailedSwapPutsTheOldItemsBack)
              QFile::link(home.file(QStringLiteral("real-storage")), sessionDir() + QStringLiteral("/Local Storage"));
          },
          QStringLiteral("Bad state: Local Storage 不能是符号链接。")},
-        {"backup path taken", [&] { home.write(session + QStringLiteral("Local Storage.tavrolin-backup-1234567"), "x"); },
+        {"backup path taken",
+         [&] { home.write(session + QStringLiteral("Local Storage.tavrolin-backup-1234567"), "x"); },
          QStringLiteral("Bad state: Local Storage 的临时备份路径已存在。")},
-        {"no Cookies before", [&] {
+        {"no Cookies before",
+         [&] {
              QFile::remove(sessionDir() + QStringLiteral("/Cookies"));
              home.write(session + QStringLiteral("Local Storage.tavrolin-backup-1234567"), "x");
          },
@@ -235,8 +237,10 @@ TEST_F(AuthSnapshotTest, InvalidBundleIsRefusedBeforeAnythingChanges)
     const QList<AuthBundle> bundles{
         bundleOf(uidA, {{QStringLiteral("Cookies"), "only cookies"}}),
         bundleOf(uidA, {{QStringLiteral("Cookies"), "x"}, {QStringLiteral("Local Storage/../../escape"), "x"}}),
-        AuthBundle{uidA, 1, {{QStringLiteral("Cookies"), QStringLiteral("not base64!")},
-                             {QStringLiteral("Local Storage/a"), QStringLiteral("QQ==")}}},
+        AuthBundle{uidA,
+                   1,
+                   {{QStringLiteral("Cookies"), QStringLiteral("not base64!")},
+                    {QStringLiteral("Local Storage/a"), QStringLiteral("QQ==")}}},
     };
     for (const AuthBundle &bundle : bundles) {
         try {
@@ -258,8 +262,8 @@ TEST_F(AuthSnapshotTest, ReadOnlyProfileFailsWhileStagingAndChangesNothing)
     if (!readOnly.effective()) {
         GTEST_SKIP() << "cannot make a directory read-only here";
     }
-    const AuthBundle target = bundleOf(uidA, {{QStringLiteral("Cookies"), "uid=B"},
-                                              {QStringLiteral("Local Storage/a"), "B"}});
+    const AuthBundle target =
+        bundleOf(uidA, {{QStringLiteral("Cookies"), "uid=B"}, {QStringLiteral("Local Storage/a"), "B"}});
     try {
         runTask(service.restore(target));
         ADD_FAILURE() << "restore succeeded";
@@ -300,7 +304,8 @@ TEST_F(AuthSnapshotTest, ProfileReaderRefreshesFromAMatchingSnapshotOnly)
     EXPECT_GT(missing.lastUsedAt.value_or(0), 7);
     EXPECT_EQ(missing.cachedCredits, std::nullopt);
 
-    home.write(snapshot, R"({"primary":{"uid":"11111111-1111-4111-8111-111111111111","nickname":"Neo","editionType":7}})");
+    home.write(snapshot,
+               R"({"primary":{"uid":"11111111-1111-4111-8111-111111111111","nickname":"Neo","editionType":7}})");
     const AccountProfile fresh = runTask(reader.read(uidA, existing));
     EXPECT_EQ(fresh.nickname, QStringLiteral("Neo"));
     EXPECT_EQ(fresh.type, std::nullopt);
@@ -308,8 +313,8 @@ TEST_F(AuthSnapshotTest, ProfileReaderRefreshesFromAMatchingSnapshotOnly)
     EXPECT_EQ(fresh.createdAt, 42);
     EXPECT_EQ(fresh.cachedCredits, std::nullopt);
 
-    for (const QByteArray &other : {QByteArray(R"({"primary":{"uid":"someone-else","nickname":"X"}})"),
-                                    QByteArray("{not json")}) {
+    for (const QByteArray &other :
+         {QByteArray(R"({"primary":{"uid":"someone-else","nickname":"X"}})"), QByteArray("{not json")}) {
         home.write(snapshot, other);
         EXPECT_EQ(runTask(reader.read(uidA, existing)).nickname, QStringLiteral("old"));
     }

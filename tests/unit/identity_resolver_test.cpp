@@ -9,7 +9,6 @@
 
 #include <sys/time.h>
 
-
 namespace {
 
 const QString uuidA = QStringLiteral("0f9c2a3e-aaaa-4bbb-8ccc-123456789abc");

@@ -49,9 +49,9 @@ TEST(MacOSPathsTest, AFailingExistenceCheckRaises)
         (void)home.paths().locateWorkBuddyApp();
         FAIL() << "no error";
     } catch (const FileSystemError &error) {
-        EXPECT_EQ(error.text(), QStringLiteral("FileSystemException: Exists failed, path = '%1' (OS Error: %2, errno = %3)")
-                                    .arg(home.file("SystemApplications/WorkBuddy.app"),
-                                         QString::fromLocal8Bit(std::strerror(ELOOP)))
-                                    .arg(ELOOP));
+        EXPECT_EQ(error.text(),
+                  QStringLiteral("FileSystemException: Exists failed, path = '%1' (OS Error: %2, errno = %3)")
+                      .arg(home.file("SystemApplications/WorkBuddy.app"), QString::fromLocal8Bit(std::strerror(ELOOP)))
+                      .arg(ELOOP));
     }
 }

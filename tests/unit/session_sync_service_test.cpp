@@ -107,8 +107,8 @@ TEST_F(SessionSyncTest, NamesBackupsUniquelyAndKeepsTheTwoNewest)
               SessionSyncService::backupOrder(QStringLiteral("1000-workbuddy.db")));
 
     QDir(service.hiddenBackupsDir()).removeRecursively();
-    for (const char *name : {"100-workbuddy.db", "100-1-workbuddy.db", "99-workbuddy.db", "notes.txt",
-                             "old-workbuddy.db"}) {
+    for (const char *name :
+         {"100-workbuddy.db", "100-1-workbuddy.db", "99-workbuddy.db", "notes.txt", "old-workbuddy.db"}) {
         home.write(QStringLiteral("Library/Application Support/Tavrolin/.session-sync-backups/") + QLatin1String(name),
                    "x");
     }
@@ -128,9 +128,11 @@ TEST_F(SessionSyncTest, CorruptDatabaseFailsBothCopiesAndChangesNothing)
 {
     home.write(QStringLiteral(".workbuddy/workbuddy.db"), QByteArray(8192, 'x'));
     const QString missingTool = home.file(QStringLiteral("no-such/sqlite3"));
-    SessionSyncService withoutTool(paths, workbuddyPaths, [this] { return now; }, missingTool);
+    SessionSyncService withoutTool(
+        paths, workbuddyPaths, [this] { return now; }, missingTool);
 
-    const QString libraryPart = QStringLiteral("Bad state: 无法备份 WorkBuddy 数据库。SQLite 库错误: SqliteException(26): ");
+    const QString libraryPart =
+        QStringLiteral("Bad state: 无法备份 WorkBuddy 数据库。SQLite 库错误: SqliteException(26): ");
     const QString withSystemTool = errorOfSync(service, uidB);
     EXPECT_TRUE(withSystemTool.startsWith(libraryPart)) << withSystemTool.toStdString();
     EXPECT_TRUE(withSystemTool.contains(QStringLiteral("；系统备份错误: FileSystemException: ")))
@@ -139,7 +141,8 @@ TEST_F(SessionSyncTest, CorruptDatabaseFailsBothCopiesAndChangesNothing)
 
     const QString withoutSystemTool = errorOfSync(withoutTool, uidB);
     EXPECT_TRUE(withoutSystemTool.startsWith(libraryPart));
-    EXPECT_TRUE(withoutSystemTool.endsWith(QStringLiteral("；系统备份错误: FileSystemException: 未找到系统 sqlite3, path = ''")))
+    EXPECT_TRUE(withoutSystemTool.endsWith(
+        QStringLiteral("；系统备份错误: FileSystemException: 未找到系统 sqlite3, path = ''")))
         << withoutSystemTool.toStdString();
 
     EXPECT_TRUE(backups().isEmpty());
@@ -149,7 +152,8 @@ TEST_F(SessionSyncTest, CorruptDatabaseFailsBothCopiesAndChangesNothing)
 TEST_F(SessionSyncTest, SystemToolThatWritesNothingIsCaught)
 {
     home.write(QStringLiteral(".workbuddy/workbuddy.db"), QByteArray(8192, 'x'));
-    SessionSyncService quietTool(paths, workbuddyPaths, [this] { return now; }, QStringLiteral("/bin/true"));
+    SessionSyncService quietTool(
+        paths, workbuddyPaths, [this] { return now; }, QStringLiteral("/bin/true"));
     EXPECT_EQ(errorOfSync(quietTool, uidB), QStringLiteral("FileSystemException: 会话同步备份未生成, path = ''"));
 }
 
@@ -158,8 +162,7 @@ TEST_F(SessionSyncTest, FailedIntegrityCheckDropsTheBackupAndLeavesTheDatabase)
     orphanAnIndex(db());
     const auto before = sessionOwners(db());
     const QString error = errorOfSync(service, uidB);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("FileSystemException: 会话同步备份校验失败: ")))
-        << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("FileSystemException: 会话同步备份校验失败: "))) << error.toStdString();
     EXPECT_TRUE(error.endsWith(QStringLiteral(", path = '%1/1000-workbuddy.db'").arg(service.hiddenBackupsDir())));
     EXPECT_TRUE(backups().isEmpty());
     EXPECT_EQ(sessionOwners(db()), before);

@@ -35,9 +35,11 @@ std::string uuidV7(qint64 millis, char version = '7', const char *tail = "abc-8d
 
 class UsageServiceTest : public testing::Test {
 protected:
-    UsageServiceTest()
-        : zone(shanghai), paths(home.paths().workbuddyRoot()), now(localTime(2026, 6, 17, 12)),
-          service(paths, [this] { return now; })
+    UsageServiceTest() :
+        zone(shanghai),
+        paths(home.paths().workbuddyRoot()),
+        now(localTime(2026, 6, 17, 12)),
+        service(paths, [this] { return now; })
     {
         QDir().mkpath(paths.root());
     }
@@ -120,10 +122,10 @@ TEST_F(UsageServiceTest, SessionLogsReplaceTheDatabaseCountAndFallBackToIt)
     db().addSession(QStringLiteral("s-log"), uid);
     db().addUsage(QStringLiteral("s-log"), 99999, localMillis(2026, 6, 17, 11), QVariant());
     writeLog(QStringLiteral("alpha/deep/nested/s-log.jsonl"),
-             {tokenLine(localMillis(2026, 6, 16, 10), 100), "not json at all", "{\"broken\": ",
-              tokenLine(localMillis(2026, 6, 17, 8), 200), tokenLine(localMillis(2026, 6, 17, 9), QStringLiteral("300")),
-              tokenLine(localMillis(2026, 6, 17, 9), 0), tokenLine(localMillis(2026, 6, 17, 9), -4),
-              tokenLine(0, 50), tokenLine(QStringLiteral("soon"), 50),
+             {tokenLine(localMillis(2026, 6, 16, 10), 100), "not json at all",
+              "{\"broken\": ", tokenLine(localMillis(2026, 6, 17, 8), 200),
+              tokenLine(localMillis(2026, 6, 17, 9), QStringLiteral("300")), tokenLine(localMillis(2026, 6, 17, 9), 0),
+              tokenLine(localMillis(2026, 6, 17, 9), -4), tokenLine(0, 50), tokenLine(QStringLiteral("soon"), 50),
               R"({"timestamp": 1781600000000, "providerData": {"rawUsage": 7}})",
               R"({"timestamp": 1781600000000, "providerData": {"usage": {"total_tokens": 7}}})", "[1, 2]"});
     // s-junk: a log with no qualifying line counts used at updated_at.
@@ -190,7 +192,8 @@ TEST_F(UsageServiceTest, CreditsTakeTheirTimeFromVersion7IdsTheAuditLogOrTheRow)
     const qint64 v7Time = localMillis(2026, 6, 17, 8);
     const std::string ownTime = uuidV7(v7Time);
     const std::string version4 = uuidV7(v7Time, '4');
-    const std::string credits = "{\"" + ownTime + "\": 1.5, \"" + version4 + "\": \"2.5\", \"plain-id\": \"2\", "
+    const std::string credits = "{\"" + ownTime + "\": 1.5, \"" + version4 +
+                                "\": \"2.5\", \"plain-id\": \"2\", "
                                 "\"object\": {\"a\": 1}, \"flag\": true, \"words\": \"abc\", \"none\": null, "
                                 "\"unknown-id\": 4}";
     db().addSession(QStringLiteral("s1"), uid);
@@ -204,9 +207,10 @@ TEST_F(UsageServiceTest, CreditsTakeTheirTimeFromVersion7IdsTheAuditLogOrTheRow)
 
     const qint64 auditTime = localMillis(2026, 6, 16, 9);
     home.write(QStringLiteral(".workbuddy/audit-log/requests.jsonl"),
-               "{\"requestId\": \"" + QByteArray::fromStdString(version4) + "\", \"timestamp\": "
-                   + QByteArray::number(auditTime) + "}\n{\"requestId\": \"plain-id\", \"timestamp\": "
-                   + QByteArray::number(auditTime) + ".4}\r\n{\"requestId\": \"unknown-id\", \"timestamp\": \"1\"}\r"
+               "{\"requestId\": \"" + QByteArray::fromStdString(version4) +
+                   "\", \"timestamp\": " + QByteArray::number(auditTime) +
+                   "}\n{\"requestId\": \"plain-id\", \"timestamp\": " + QByteArray::number(auditTime) +
+                   ".4}\r\n{\"requestId\": \"unknown-id\", \"timestamp\": \"1\"}\r"
                    "{\"requestId\": 5, \"timestamp\": 1}\nnot json\n");
     // Files in subfolders and files with another ending are not audit logs.
     home.write(QStringLiteral(".workbuddy/audit-log/old/more.jsonl"),
@@ -295,8 +299,8 @@ TEST_F(UsageServiceTest, FirstListedAuditFileWinsAndAnUndecodableFileEndsTheScan
     home.write(QStringLiteral(".workbuddy/audit-log/a.jsonl"),
                "{\"requestId\": \"req\", \"timestamp\": " + dayA + "}\n");
     home.write(QStringLiteral(".workbuddy/audit-log/b.jsonl"),
-               "{\"requestId\": \"req\", \"timestamp\": " + dayB + "}\n{\"requestId\": \"other\", \"timestamp\": "
-                   + dayB + "}\n");
+               "{\"requestId\": \"req\", \"timestamp\": " + dayB +
+                   "}\n{\"requestId\": \"other\", \"timestamp\": " + dayB + "}\n");
     const QStringList order = listingOrder(paths.auditLogsDir());
     ASSERT_EQ(order.size(), 2);
     const bool aFirst = order.first() == QStringLiteral("a.jsonl");
@@ -318,14 +322,14 @@ TEST_F(UsageServiceTest, AuditFilesAreRereadWhenTheyChange)
 {
     db().addSession(QStringLiteral("s"), uid);
     db().addUsage(QStringLiteral("s"), 0, localMillis(2026, 6, 1, 12), QStringLiteral(R"({"req": 1})"));
-    const QString file = home.write(QStringLiteral(".workbuddy/audit-log/a.jsonl"),
-                                    "{\"requestId\": \"req\", \"timestamp\": "
-                                        + QByteArray::number(localMillis(2026, 6, 14, 9)) + "}\n");
+    const QString file = home.write(
+        QStringLiteral(".workbuddy/audit-log/a.jsonl"),
+        "{\"requestId\": \"req\", \"timestamp\": " + QByteArray::number(localMillis(2026, 6, 14, 9)) + "}\n");
     EXPECT_EQ(dayMillis(read().days[0]), localMillis(2026, 6, 14));
     EXPECT_EQ(dayMillis(read().days[0]), localMillis(2026, 6, 14));
     home.write(QStringLiteral(".workbuddy/audit-log/a.jsonl"),
-               "{\"requestId\": \"req\", \"timestamp\": " + QByteArray::number(localMillis(2026, 6, 15, 9))
-                   + "}\n{}\n");
+               "{\"requestId\": \"req\", \"timestamp\": " + QByteArray::number(localMillis(2026, 6, 15, 9)) +
+                   "}\n{}\n");
     EXPECT_EQ(dayMillis(read().days[0]), localMillis(2026, 6, 15));
     QFile::remove(file);
     EXPECT_EQ(dayMillis(read().days[0]), localMillis(2026, 6, 1));
@@ -378,7 +382,8 @@ TEST_F(UsageServiceTest, UnreadableLogsCountAsMissing)
     db().addSession(QStringLiteral("linked"), uid);
     db().addUsage(QStringLiteral("linked"), 4, localMillis(2026, 6, 17, 8), QVariant());
     home.write(QStringLiteral("outside/linked.jsonl"), tokenLine(localMillis(2026, 6, 17, 9), 100));
-    ASSERT_TRUE(QFile::link(home.file(QStringLiteral("outside")), home.file(QStringLiteral(".workbuddy/projects/link"))));
+    ASSERT_TRUE(
+        QFile::link(home.file(QStringLiteral("outside")), home.file(QStringLiteral(".workbuddy/projects/link"))));
     // A folder named like a log is not a log.
     db().addSession(QStringLiteral("dir"), uid);
     db().addUsage(QStringLiteral("dir"), 5, localMillis(2026, 6, 17, 8), QVariant());
@@ -396,20 +401,20 @@ TEST_F(UsageServiceTest, HugeNumbersAreSkippedOrReadAsDoubles)
     // A number beyond the double range makes the whole text unreadable.
     db().addUsage(QStringLiteral("s"), 1, localMillis(2026, 6, 17, 8), QStringLiteral(R"({"a": 1, "c": 1e999})"));
     const QByteArray time = QByteArray::number(localMillis(2026, 6, 17, 9));
-    writeLog(QStringLiteral("s.jsonl"),
-             {// An unrelated number beyond 64 bits does not spoil the line.
-              "{\"timestamp\": " + time
-                  + ", \"big\": 123456789012345678901234567890, \"providerData\": {\"rawUsage\": {\"total_tokens\": 9}}}",
-              // Token counts and time stamps that do not fit are skipped.
-              "{\"timestamp\": " + time + ", \"providerData\": {\"rawUsage\": {\"total_tokens\": 1e30}}}",
-              "{\"timestamp\": " + time
-                  + ", \"providerData\": {\"rawUsage\": {\"total_tokens\": 18446744073709551615}}}",
-              "{\"timestamp\": 1e20, \"providerData\": {\"rawUsage\": {\"total_tokens\": 5}}}",
-              "{\"timestamp\": 99999999999999999, \"providerData\": {\"rawUsage\": {\"total_tokens\": 5}}}",
-              "{\"timestamp\": " + time + ", \"x\": 1e999, \"providerData\": {\"rawUsage\": {\"total_tokens\": 5}}}",
-              // Later duplicates win.
-              "{\"timestamp\": 1, \"timestamp\": " + time
-                  + ", \"providerData\": {\"rawUsage\": {\"total_tokens\": 2, \"total_tokens\": 20}}}"});
+    writeLog(
+        QStringLiteral("s.jsonl"),
+        {// An unrelated number beyond 64 bits does not spoil the line.
+         "{\"timestamp\": " + time +
+             ", \"big\": 123456789012345678901234567890, \"providerData\": {\"rawUsage\": {\"total_tokens\": 9}}}",
+         // Token counts and time stamps that do not fit are skipped.
+         "{\"timestamp\": " + time + ", \"providerData\": {\"rawUsage\": {\"total_tokens\": 1e30}}}",
+         "{\"timestamp\": " + time + ", \"providerData\": {\"rawUsage\": {\"total_tokens\": 18446744073709551615}}}",
+         "{\"timestamp\": 1e20, \"providerData\": {\"rawUsage\": {\"total_tokens\": 5}}}",
+         "{\"timestamp\": 99999999999999999, \"providerData\": {\"rawUsage\": {\"total_tokens\": 5}}}",
+         "{\"timestamp\": " + time + ", \"x\": 1e999, \"providerData\": {\"rawUsage\": {\"total_tokens\": 5}}}",
+         // Later duplicates win.
+         "{\"timestamp\": 1, \"timestamp\": " + time +
+             ", \"providerData\": {\"rawUsage\": {\"total_tokens\": 2, \"total_tokens\": 20}}}"});
     const UsageStatistics statistics = read();
     EXPECT_EQ(statistics.tokens(UsagePeriod::today), 2 * 29);
     EXPECT_DOUBLE_EQ(statistics.credits(UsagePeriod::today), 123456789012345678901234567890.0 + 1000.0);

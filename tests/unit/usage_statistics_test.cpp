@@ -49,8 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PeriodCase{"yesterdayOnFirstOfJanuary", {2027, 1, 1}, UsagePeriod::yesterday, {2026, 12, 31}},
                     PeriodCase{"yesterdayOnMarchFirstLeap", {2028, 3, 1}, UsagePeriod::yesterday, {2028, 2, 29}},
                     PeriodCase{"yesterdayOnMarchFirst", {2027, 3, 1}, UsagePeriod::yesterday, {2027, 2, 28}},
-                    PeriodCase{"yesterdayAfterSpringForward", {2026, 3, 30}, UsagePeriod::yesterday,
-                               {2026, 3, 29}}),
+                    PeriodCase{"yesterdayAfterSpringForward", {2026, 3, 30}, UsagePeriod::yesterday, {2026, 3, 29}}),
     [](const testing::TestParamInfo<PeriodCase> &info) { return std::string(info.param.name); });
 
 TEST(UsagePeriodRules, WeekStartSubtractsWholeDaysAcrossADaylightSavingChange)
@@ -84,7 +83,8 @@ TEST(UsagePeriodRules, MidnightBelongsToTodayAndOneMicrosecondEarlierToYesterday
     Service::DailyTotals days;
     Service::addTokens(atMidnight, days, 10, midnight, now);
     for (const UsagePeriod period : allUsagePeriods) {
-        EXPECT_EQ(atMidnight[size_t(period)].tokens, period == UsagePeriod::yesterday ? 0 : 10) << toString(period).toStdString();
+        EXPECT_EQ(atMidnight[size_t(period)].tokens, period == UsagePeriod::yesterday ? 0 : 10)
+            << toString(period).toStdString();
     }
 
     Service::PeriodTotals before{};
@@ -195,7 +195,7 @@ TEST(UsageStatisticsTest, PeriodTextFormsAndLabels)
 {
     EXPECT_EQ(toString(UsagePeriod::threeMonths), QStringLiteral("UsagePeriod.threeMonths"));
     EXPECT_EQ(toString(UsagePeriod::today), QStringLiteral("UsagePeriod.today"));
-    const QStringList labels{QStringLiteral("今日"), QStringLiteral("昨日"), QStringLiteral("本周"),
+    const QStringList labels{QStringLiteral("今日"), QStringLiteral("昨日"),   QStringLiteral("本周"),
                              QStringLiteral("本月"), QStringLiteral("三个月"), QStringLiteral("半年"),
                              QStringLiteral("今年")};
     for (const UsagePeriod period : allUsagePeriods) {

@@ -25,8 +25,9 @@ bool directoryExists(const QString &path)
 
 } // namespace
 
-MacOSPaths::MacOSPaths(QString home, QString systemApplicationsDir)
-    : m_home(std::move(home)), m_systemApplicationsDir(std::move(systemApplicationsDir))
+MacOSPaths::MacOSPaths(QString home, QString systemApplicationsDir) :
+    m_home(std::move(home)),
+    m_systemApplicationsDir(std::move(systemApplicationsDir))
 {
 }
 
@@ -37,8 +38,8 @@ MacOSPaths MacOSPaths::fromEnvironment()
 
 QString MacOSPaths::appSupportDir() const
 {
-    return Fs::join({m_home, QStringLiteral("Library"), QStringLiteral("Application Support"),
-                     QStringLiteral("Tavrolin")});
+    return Fs::join(
+        {m_home, QStringLiteral("Library"), QStringLiteral("Application Support"), QStringLiteral("Tavrolin")});
 }
 
 QString MacOSPaths::workbuddyRoot() const

@@ -27,5 +27,6 @@ void AsyncMutex::unlock()
     // releasing coroutine finishes its own step first.
     const std::coroutine_handle<> next = m_waiters.front();
     m_waiters.pop_front();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
 }

@@ -35,7 +35,6 @@ int syncDescriptor(int fd)
     return ::fsync(fd);
 }
 
-
 } // namespace
 
 namespace Fs {

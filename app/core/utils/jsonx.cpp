@@ -99,8 +99,7 @@ QString numberText(double value)
 std::optional<double> doubleFromText(const QString &raw)
 {
     const QString text = raw.trimmed();
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+    static const QRegularExpression number(QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
     static const QRegularExpression word(QStringLiteral("^([+-]?)(NaN|Infinity)$"));
     if (number.match(text).hasMatch()) {
         bool ok = false;

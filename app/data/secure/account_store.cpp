@@ -270,8 +270,8 @@ QCoro::Task<std::optional<QString>> AccountStore::loadAccountSnapshot(QString ui
 QCoro::Task<void> AccountStore::deleteAccount(QString uid)
 {
     validateUid(uid);
-    for (const FileKind kind : {FileKind::bundle, FileKind::credential, FileKind::authDocument,
-                                FileKind::accountSnapshot}) {
+    for (const FileKind kind :
+         {FileKind::bundle, FileKind::credential, FileKind::authDocument, FileKind::accountSnapshot}) {
         const QString path = accountFile(uid, kind);
         if (Fs::kindOf(path, false) != Fs::EntryKind::none) {
             Fs::remove(path);

@@ -46,19 +46,17 @@ Sealed sealGcm(const QByteArray &key, const QByteArray &nonce, const QByteArray 
     const CipherContext context = newContext();
     const auto *keyBytes = reinterpret_cast<const unsigned char *>(key.constData());
     const auto *nonceBytes = reinterpret_cast<const unsigned char *>(nonce.constData());
-    Sealed sealed{QByteArray(plaintext.size(), Qt::Uninitialized), QByteArray(CryptoService::tagLength, Qt::Uninitialized)};
+    Sealed sealed{QByteArray(plaintext.size(), Qt::Uninitialized),
+                  QByteArray(CryptoService::tagLength, Qt::Uninitialized)};
     int length = 0;
-    if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, CryptoService::nonceLength, nullptr) != 1
-        || EVP_EncryptInit_ex(context.get(), nullptr, nullptr, keyBytes, nonceBytes) != 1
-        || EVP_EncryptUpdate(context.get(), reinterpret_cast<unsigned char *>(sealed.ciphertext.data()), &length,
-                             reinterpret_cast<const unsigned char *>(plaintext.constData()), int(plaintext.size()))
-               != 1
-        || EVP_EncryptFinal_ex(context.get(), reinterpret_cast<unsigned char *>(sealed.ciphertext.data()) + length,
-                               &length)
-               != 1
-        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, CryptoService::tagLength, sealed.tag.data())
-               != 1) {
+    if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, CryptoService::nonceLength, nullptr) != 1 ||
+        EVP_EncryptInit_ex(context.get(), nullptr, nullptr, keyBytes, nonceBytes) != 1 ||
+        EVP_EncryptUpdate(context.get(), reinterpret_cast<unsigned char *>(sealed.ciphertext.data()), &length,
+                          reinterpret_cast<const unsigned char *>(plaintext.constData()), int(plaintext.size())) != 1 ||
+        EVP_EncryptFinal_ex(context.get(), reinterpret_cast<unsigned char *>(sealed.ciphertext.data()) + length,
+                            &length) != 1 ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, CryptoService::tagLength, sealed.tag.data()) != 1) {
         throw CryptoError(QStringLiteral("加密失败。"));
     }
     return sealed;
@@ -71,19 +69,18 @@ std::optional<QByteArray> openGcm(const QByteArray &key, const QByteArray &nonce
     const CipherContext context = newContext();
     QByteArray plaintext(ciphertext.size(), Qt::Uninitialized);
     int length = 0;
-    if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr) != 1
-        || EVP_DecryptInit_ex(context.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
-                              reinterpret_cast<const unsigned char *>(nonce.constData()))
-               != 1
-        || EVP_DecryptUpdate(context.get(), reinterpret_cast<unsigned char *>(plaintext.data()), &length,
-                             reinterpret_cast<const unsigned char *>(ciphertext.constData()), int(ciphertext.size()))
-               != 1
-        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, int(tag.size()), tag.data()) != 1) {
+    if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr) != 1 ||
+        EVP_DecryptInit_ex(context.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
+                           reinterpret_cast<const unsigned char *>(nonce.constData())) != 1 ||
+        EVP_DecryptUpdate(context.get(), reinterpret_cast<unsigned char *>(plaintext.data()), &length,
+                          reinterpret_cast<const unsigned char *>(ciphertext.constData()),
+                          int(ciphertext.size())) != 1 ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, int(tag.size()), tag.data()) != 1) {
         throw CryptoError(QStringLiteral("解密失败：无法初始化解密。"));
     }
-    if (EVP_DecryptFinal_ex(context.get(), reinterpret_cast<unsigned char *>(plaintext.data()) + length, &length)
-        != 1) {
+    if (EVP_DecryptFinal_ex(context.get(), reinterpret_cast<unsigned char *>(plaintext.data()) + length, &length) !=
+        1) {
         return std::nullopt;
     }
     return plaintext;
@@ -121,8 +118,10 @@ QByteArray envelopeBytes(const Json &envelope, const char *key)
 
 } // namespace
 
-CryptoService::CryptoService(SecretStore &secretStore, KeyGenerator keyGenerator, QString keyName)
-    : m_secretStore(secretStore), m_keyGenerator(std::move(keyGenerator)), m_keyName(std::move(keyName))
+CryptoService::CryptoService(SecretStore &secretStore, KeyGenerator keyGenerator, QString keyName) :
+    m_secretStore(secretStore),
+    m_keyGenerator(std::move(keyGenerator)),
+    m_keyName(std::move(keyName))
 {
 }
 
@@ -235,7 +234,8 @@ QCoro::Task<QString> CryptoService::decrypt(QString stored)
         throw CryptoError(QStringLiteral("不支持的信封版本：") + valueText(version));
     }
     const Json *algorithm = JsonX::member(envelope, "alg");
-    if (algorithm != nullptr && !(algorithm->is_string() && algorithm->get<std::string>() == algorithmName.toStdString())) {
+    if (algorithm != nullptr &&
+        !(algorithm->is_string() && algorithm->get<std::string>() == algorithmName.toStdString())) {
         throw CryptoError(QStringLiteral("不支持的算法：") + valueText(algorithm));
     }
 

@@ -10,15 +10,14 @@
 
 namespace {
 
-const QString uuidPattern = QStringLiteral(
-    "[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}");
+const QString uuidPattern =
+    QStringLiteral("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}");
 
 // Newest first (unknown times count as 0), then one candidate per uid.
 QList<IdentityCandidate> newestFirstUnique(QList<IdentityCandidate> candidates)
 {
-    std::stable_sort(candidates.begin(), candidates.end(), [](const auto &left, const auto &right) {
-        return left.at.value_or(0) > right.at.value_or(0);
-    });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto &left, const auto &right) { return left.at.value_or(0) > right.at.value_or(0); });
     QList<IdentityCandidate> unique;
     QSet<QString> seen;
     for (IdentityCandidate &candidate : candidates) {
@@ -54,10 +53,10 @@ QString IdentityCandidate::toString() const
         .arg(uid, from, at ? QString::number(*at) : QStringLiteral("null"));
 }
 
-IdentityResolver::IdentityResolver(const WorkBuddyPaths &paths)
-    : m_paths(paths),
-      m_uuid(uuidPattern),
-      m_partitionDir(QStringLiteral("^wb-webview-(%1)(?:-|$)").arg(uuidPattern))
+IdentityResolver::IdentityResolver(const WorkBuddyPaths &paths) :
+    m_paths(paths),
+    m_uuid(uuidPattern),
+    m_partitionDir(QStringLiteral("^wb-webview-(%1)(?:-|$)").arg(uuidPattern))
 {
 }
 
@@ -162,8 +161,7 @@ QList<IdentityCandidate> IdentityResolver::uidsInDirectory(const QString &direct
     for (const QString &name : entryNames(directory)) {
         const auto match = m_uuid.match(name);
         if (match.hasMatch()) {
-            candidates.append(
-                {match.captured(0).toLower(), label, Fs::modifiedMs(Fs::join({directory, name}), true)});
+            candidates.append({match.captured(0).toLower(), label, Fs::modifiedMs(Fs::join({directory, name}), true)});
         }
     }
     return newestFirstUnique(std::move(candidates));
