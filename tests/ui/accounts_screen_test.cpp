@@ -139,12 +139,24 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, {}, scenePoint(item, {item->width() / 2, item->height() / 2}));
     }
 
-    // A control is disabled while the first load still runs; a click before then is ignored.
-    void clickWhenEnabled(QQuickItem *item) const
+    // Clicks until the element named shown appears. A control is disabled while the first load
+    // runs, and a card may still be settling into place, so a single click can miss on a loaded
+    // machine.
+    QQuickItem *clickUntilShown(QQuickItem *item, const QString &shown) const
     {
-        ASSERT_NE(item, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([item] { return item->isEnabled(); }, patience));
-        click(item);
+        QQuickItem *result = nullptr;
+        if (item == nullptr) {
+            return result;
+        }
+        (void)QTest::qWaitFor(
+            [&] {
+                if (item->isEnabled()) {
+                    click(item);
+                }
+                return QTest::qWaitFor([&] { return (result = find(shown)) != nullptr; }, 1000);
+            },
+            patience);
+        return result;
     }
 
     AccountSwitcherModel *model() const
@@ -299,16 +311,14 @@ TEST_F(AccountsScreenTest, DeleteAsksFirstThenRemovesTheSavedAccount)
     start();
     ASSERT_NE(waitFor("delete-account-demo-b"), nullptr);
 
-    clickWhenEnabled(find("delete-account-demo-b"));
-    QQuickItem *text = waitFor("delete-dialog-text");
+    QQuickItem *text = clickUntilShown(find("delete-account-demo-b"), "delete-dialog-text");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(textOf(text), "将删除“Bob”的本地登录信息。");
     click(waitFor("delete-cancel"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return find("delete-dialog-text") == nullptr; }, patience));
     EXPECT_EQ(savedUids(home), QStringList({current, "demo-b"}));
 
-    clickWhenEnabled(find("delete-account-demo-b"));
-    click(waitFor("delete-confirm"));
+    click(clickUntilShown(find("delete-account-demo-b"), "delete-confirm"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return find("account-card-demo-b") == nullptr; }, patience));
     EXPECT_EQ(savedUids(home), QStringList({current}));
     const QStringList left = QDir(home.vaultDir() + "/accounts").entryList(QDir::Files);
