@@ -33,7 +33,7 @@ void refreshCredits(benchmark::State &state)
     WebStandIn standIn;
     standIn.script(summaryPath, {{200, summary, answerDelay}});
 
-    WebServiceOptions web;
+    AppServices::Options web;
     web.baseUrl = standIn.baseUrl();
     web.openBrowser = openNothing;
     AppServices services(home.paths(), web);
