@@ -2,8 +2,9 @@
 # Installs what is missing, builds Tavrolin and opens its window.
 # Usage: scripts/run.sh [--demo] [--dark] [--screenshot <png>] [--build-dir <dir>]
 #   --demo        run against a sandbox HOME (a temporary directory) holding two saved
-#                 accounts made through the real vault code, WorkBuddy's account snapshot
-#                 naming one of them as signed in, and cached credits
+#                 accounts made through the real vault code, cached credits, and a WorkBuddy
+#                 tree signed in as one of them (login state, account snapshot, six weeks of
+#                 usage), with the WorkBuddy stand-in installed and running
 #   --screenshot  save the window a moment after its first frame to <png> and quit
 #   --dark        with --screenshot: render as under a dark system appearance
 # Without a display the window runs under Xvfb and a screenshot is saved (path printed).
@@ -27,12 +28,19 @@ done
 
 scripts/bootstrap.sh
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target tavrolin tavrolin-demo-seed
+cmake --build "$build_dir" -j "$(nproc)" --target tavrolin tavrolin-demo-seed workbuddy_standin
 
 if ((demo)); then
   HOME=$(mktemp -d "${TMPDIR:-/tmp}/tavrolin-demo.XXXXXX")
   export HOME
   "$build_dir/tests/tavrolin-demo-seed" "$HOME" >/dev/null
+  standin_dir=$HOME/Applications/WorkBuddy.app/Contents/MacOS
+  mkdir -p "$standin_dir"
+  cp "$build_dir/tests/workbuddy_standin" "$standin_dir/WorkBuddy"
+  echo '{"lifetimeMs": 0}' >"$HOME/workbuddy-standin.json"
+  (cd "$HOME" && exec "$standin_dir/WorkBuddy" >/dev/null 2>&1 &)
+  # The stand-in (and any the app restarted) quits once its HOME is gone.
+  trap 'pkill -TERM -f "$standin_dir/WorkBuddy" || true; rm -rf "$HOME"' EXIT
   echo "demo HOME: $HOME"
 fi
 
@@ -49,4 +57,4 @@ if [[ -n $screenshot ]]; then
     app=(xvfb-run -a -s "-screen 0 1280x800x24" "${app[@]}")
   fi
 fi
-exec "${app[@]}"
+"${app[@]}"

@@ -1,13 +1,18 @@
 // tavrolin-demo-seed <home>: fills a sandbox HOME with two saved accounts (through the real
-// vault), WorkBuddy's account snapshot naming the first as signed in, and cached credits,
-// so that the window can be seen working without WorkBuddy.
+// vault), cached credits, and a WorkBuddy tree signed in as the first account: its login
+// state, account snapshot and a database with six weeks of usage. Together with the
+// WorkBuddy stand-in (scripts/run.sh --demo) the window can be seen working, switches
+// included, on a machine without WorkBuddy.
 #include "core/app_services.h"
 #include "core/utils/fs.h"
 #include "core/utils/clock.h"
+#include "core/utils/sqlite_db.h"
 #include "run_task.h"
 
 #include <QCoreApplication>
 #include <QDir>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 
@@ -27,7 +32,8 @@ AuthBundle demoBundle(const QString &uid)
     bundle.uid = uid;
     bundle.capturedAt = Clock::nowMs();
     bundle.files = {
-        {QStringLiteral("Cookies"), QString::fromLatin1(QByteArray("demo cookies of " + uid.toUtf8()).toBase64())},
+        // The stand-in reads which account it is signed in with from this line.
+        {QStringLiteral("Cookies"), QString::fromLatin1(QByteArray("uid=" + uid.toUtf8()).toBase64())},
         {QStringLiteral("Local Storage/leveldb/000003.log"),
          QString::fromLatin1(QByteArray("demo storage of " + uid.toUtf8()).toBase64())},
     };
@@ -46,6 +52,48 @@ QCoro::Task<void> seed(AccountStore *store, QList<DemoAccount> accounts)
         co_await store->save(profile, demoBundle(account.uid));
         co_await store->saveCachedCredits(account.uid, account.credits);
     }
+}
+
+// Puts the bundle's files where WorkBuddy keeps its login state.
+void installLoginState(const WorkBuddyPaths &workbuddy, const AuthBundle &bundle)
+{
+    for (const auto &[relative, content] : bundle.files) {
+        const QString path = Fs::join({workbuddy.appSessionDir(), relative});
+        Fs::createDirectories(QFileInfo(path).path());
+        Fs::writeSynced(path, QByteArray::fromBase64(content.toLatin1()));
+    }
+}
+
+// Local sessions of the signed-in account: a few requests a day over six weeks.
+void seedUsage(const WorkBuddyPaths &workbuddy, const QString &uid)
+{
+    Fs::createDirectories(workbuddy.root());
+    const SqliteDb db(workbuddy.dbFile(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    db.exec("CREATE TABLE sessions (id TEXT PRIMARY KEY, user_id TEXT, transport TEXT);"
+            "CREATE TABLE session_usage (session_id TEXT, used INTEGER, updated_at INTEGER, credit_json TEXT);"
+            "BEGIN;");
+    const qint64 now = Clock::nowMs();
+    constexpr qint64 day = 86'400'000;
+    for (int age = 0; age < 42; ++age) {
+        const int sessionsThatDay = (age * 7 + 3) % 5;
+        for (int n = 0; n < sessionsThatDay; ++n) {
+            const QString session = QStringLiteral("demo-%1-%2").arg(age).arg(n);
+            const double credits = 2.5 + ((age * 13 + n * 5) % 17);
+            const qint64 tokens = 4000 + ((age * 7919 + n * 104729) % 60000);
+            const QString requestId =
+                QStringLiteral("%1%2").arg(age, 16, 16, QLatin1Char('0')).arg(n, 16, 16, QLatin1Char('0'));
+            const QByteArray sql = QStringLiteral("INSERT INTO sessions VALUES ('%1', '%2', 'local');"
+                                                  "INSERT INTO session_usage VALUES ('%1', %3, %4, '{\"%5\": %6}');")
+                                       .arg(session, uid)
+                                       .arg(tokens)
+                                       .arg(now - age * day - n * 3'600'000)
+                                       .arg(requestId)
+                                       .arg(credits)
+                                       .toUtf8();
+            db.exec(sql.constData());
+        }
+    }
+    db.exec("COMMIT;");
 }
 
 } // namespace
@@ -68,6 +116,8 @@ int main(int argc, char **argv)
         AppServices services{MacOSPaths(home)};
         runTask(seed(&services.store(), accounts));
         const WorkBuddyPaths workbuddy(services.paths().workbuddyRoot());
+        installLoginState(workbuddy, demoBundle(accounts.first().uid));
+        seedUsage(workbuddy, accounts.first().uid);
         const QString snapshot = workbuddy.accountSnapshotFile();
         Fs::createDirectories(QFileInfo(snapshot).path());
         Fs::writeSynced(snapshot, QByteArray(R"({"primary":{"uid":")") + accounts.first().uid.toUtf8() + "\"}}");

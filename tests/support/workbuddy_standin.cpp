@@ -12,6 +12,7 @@
 //   "deleteSnapshot": true  remove the account snapshot instead of writing it
 //   "exitAtOnce": true      exit before loading anything
 //   "startDelayMs": n       wait n ms before loading
+//   "lifetimeMs": n         quit after n ms (default 120000; 0: live until asked to quit)
 // After loading it writes $HOME/workbuddy-standin-report.json with what it saw.
 
 #include <QCoreApplication>
@@ -215,7 +216,10 @@ int main(int argc, char **argv)
         }
     });
     watchdog.start(200);
-    QTimer::singleShot(120000, &app, &QCoreApplication::quit);
+    const int lifetime = standIn.control().value(QStringLiteral("lifetimeMs")).toInt(120000);
+    if (lifetime > 0) {
+        QTimer::singleShot(lifetime, &app, &QCoreApplication::quit);
+    }
 
     const int delay = standIn.control().value(QStringLiteral("startDelayMs")).toInt();
     QTimer::singleShot(delay, &app, [&standIn] { standIn.load(); });
