@@ -18,7 +18,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr std::chrono::milliseconds answerDelay{50};
-const QString summaryPath = QStringLiteral("/billing/meter/get-user-resource-summary");
 const QByteArray summary = R"({"data":{"Packages":[{"CycleRemainCapacity":12.5}]}})";
 
 QCoro::Task<void> openNothing(QUrl)

@@ -15,11 +15,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString statePath = QStringLiteral("/v2/plugin/auth/state");
-const QString tokenPath = QStringLiteral("/v2/plugin/auth/token");
-const QString accountPath = QStringLiteral("/v2/plugin/login/account");
-const QString listPath = QStringLiteral("/v2/plugin/accounts");
-const QString summaryPath = QStringLiteral("/billing/meter/get-user-resource-summary");
 const QByteArray token = "tok-SECRET-77";
 
 QCoro::Task<void> openNothing(QUrl)

@@ -16,6 +16,13 @@
 #include <optional>
 #include <utility>
 
+// The web service's endpoints the stand-in is scripted for.
+inline const QString statePath = QStringLiteral("/v2/plugin/auth/state");
+inline const QString tokenPath = QStringLiteral("/v2/plugin/auth/token");
+inline const QString accountPath = QStringLiteral("/v2/plugin/login/account");
+inline const QString listPath = QStringLiteral("/v2/plugin/accounts");
+inline const QString summaryPath = QStringLiteral("/billing/meter/get-user-resource-summary");
+
 // The WorkBuddy web service for tests: an HTTP server on 127.0.0.1 with a random port that
 // answers each path from a script and records every request it receives.
 class QTcpSocket;

@@ -16,7 +16,6 @@ using Kind = WorkBuddyCreditsErrorKind;
 
 namespace {
 
-const QString summaryPath = QStringLiteral("/billing/meter/get-user-resource-summary");
 const QByteArray token = "tok-SECRET-123";
 
 QByteArray summary(const QByteArray &packages, const QByteArray &extra = {})

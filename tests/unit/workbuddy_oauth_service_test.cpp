@@ -12,10 +12,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString statePath = QStringLiteral("/v2/plugin/auth/state");
-const QString tokenPath = QStringLiteral("/v2/plugin/auth/token");
-const QString accountPath = QStringLiteral("/v2/plugin/login/account");
-const QString listPath = QStringLiteral("/v2/plugin/accounts");
 const QString state = QStringLiteral("st+a/te =1");
 const QString token = QStringLiteral("tok-SECRET-42");
 const QString pageUrl = QStringLiteral("https://login.workbuddy.example/authorize?state=st");
