@@ -7,8 +7,10 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -28,15 +30,61 @@ QPalette darkPalette()
     return palette;
 }
 
+QQuickItem *findVisibleItem(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name && item->isVisible()) {
+        return item;
+    }
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findVisibleItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// Rests the pointer on the middle of an element, as a hovering user would.
+void hoverOver(QQuickWindow &window, const QString &name)
+{
+    QQuickItem *item = findVisibleItem(window.contentItem(), name);
+    if (item == nullptr) {
+        std::fprintf(stderr, "no element %s to hover\n", qPrintable(name));
+        return;
+    }
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    for (const QPointF at : {centre - QPointF(1, 0), centre}) {
+        QMouseEvent move(QEvent::MouseMove, at, at, window.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &move);
+    }
+}
+
 // Development aid for headless runs: TAVROLIN_SCREENSHOT=<png> saves the window a moment
-// after its first frame and quits; TAVROLIN_APPEARANCE=dark stands in for a dark system.
+// after its first frame and quits; TAVROLIN_APPEARANCE=dark stands in for a dark system;
+// TAVROLIN_SECTION=statistics opens that section first and TAVROLIN_HOVER=<element> rests
+// the pointer on the element of that name before the picture is taken.
 void arrangeScreenshot(QQuickWindow &window, const QString &path, const QElapsedTimer &sinceStart)
 {
+    const QString section = qEnvironmentVariable("TAVROLIN_SECTION");
+    const QString hover = qEnvironmentVariable("TAVROLIN_HOVER");
     QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window,
-        [&window, path, &sinceStart] {
+        [&window, path, section, hover, &sinceStart] {
             std::fprintf(stderr, "first frame after %lld ms\n", static_cast<long long>(sinceStart.elapsed()));
-            QTimer::singleShot(3000, &window, [&window, path] {
+            if (!section.isEmpty()) {
+                QTimer::singleShot(2000, &window, [&window, section] {
+                    if (QQuickItem *page =
+                            findVisibleItem(window.contentItem(), QStringLiteral("account-switcher-page"))) {
+                        if (QObject *model = page->property("model").value<QObject *>()) {
+                            model->setProperty("section", section);
+                        }
+                    }
+                });
+            }
+            if (!hover.isEmpty()) {
+                QTimer::singleShot(2800, &window, [&window, hover] { hoverOver(window, hover); });
+            }
+            const int settle = section.isEmpty() && hover.isEmpty() ? 3000 : 3600;
+            QTimer::singleShot(settle, &window, [&window, path] {
                 const bool saved = window.grabWindow().save(path);
                 std::printf("%s\n", saved ? qPrintable(path) : "screenshot failed");
                 std::fflush(stdout);
@@ -44,6 +92,19 @@ void arrangeScreenshot(QQuickWindow &window, const QString &path, const QElapsed
             });
         },
         Qt::SingleShotConnection);
+}
+
+// TAVROLIN_WINDOW_SIZE=<width>x<height> (development aid) overrides the initial window size.
+void applyDevelopmentSize(QWindow &window)
+{
+    const QStringList size = qEnvironmentVariable("TAVROLIN_WINDOW_SIZE").split(QLatin1Char('x'));
+    bool widthOk = false;
+    bool heightOk = false;
+    const int width = size.size() == 2 ? size.at(0).toInt(&widthOk) : 0;
+    const int height = size.size() == 2 ? size.at(1).toInt(&heightOk) : 0;
+    if (widthOk && heightOk) {
+        window.resize(width, height);
+    }
 }
 
 } // namespace
@@ -73,6 +134,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     HostWindow::configure(*window);
+    applyDevelopmentSize(*window);
 
     const QString screenshot = qEnvironmentVariable("TAVROLIN_SCREENSHOT");
     if (!screenshot.isEmpty()) {

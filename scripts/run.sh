@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tavrolin and opens its window.
-# Usage: scripts/run.sh [--demo] [--dark] [--screenshot <png>] [--build-dir <dir>]
+# Usage: scripts/run.sh [--demo] [--dark] [--screenshot <png>] [--section <name>] [--hover <element>]
+#                      [--window-size <w>x<h>] [--build-dir <dir>]
 #   --demo        run against a sandbox HOME (a temporary directory) holding two saved
 #                 accounts made through the real vault code, cached credits, and a WorkBuddy
 #                 tree signed in as one of them (login state, account snapshot, six weeks of
 #                 usage), with the WorkBuddy stand-in installed and running
 #   --screenshot  save the window a moment after its first frame to <png> and quit
 #   --dark        with --screenshot: render as under a dark system appearance
+#   --section     with --screenshot: open this section ("statistics") first
+#   --hover       with --screenshot: rest the pointer on the element of this name first
+#   --window-size open the window at this size, e.g. 1480x720
 # Without a display the window runs under Xvfb and a screenshot is saved (path printed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,12 +18,18 @@ cd "$(dirname "$0")/.."
 demo=0
 dark=0
 screenshot=""
+section=""
+hover=""
+window_size=""
 build_dir=build-run
 while (($#)); do
   case $1 in
     --demo) demo=1 ;;
     --dark) dark=1 ;;
     --screenshot) screenshot=$(realpath -m "$2"); shift ;;
+    --section) section=$2; shift ;;
+    --hover) hover=$2; shift ;;
+    --window-size) window_size=$2; shift ;;
     --build-dir) build_dir=$2; shift ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
@@ -45,6 +55,7 @@ if ((demo)); then
 fi
 
 app=("$build_dir/host/tavrolin")
+if [[ -n $window_size ]]; then export TAVROLIN_WINDOW_SIZE=$window_size; fi
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z $screenshot ]]; then
   suffix=""
   if ((dark)); then suffix=-dark; fi
@@ -53,8 +64,16 @@ fi
 if [[ -n $screenshot ]]; then
   export TAVROLIN_SCREENSHOT=$screenshot
   if ((dark)); then export TAVROLIN_APPEARANCE=dark; fi
+  if [[ -n $section ]]; then export TAVROLIN_SECTION=$section; fi
+  if [[ -n $hover ]]; then export TAVROLIN_HOVER=$hover; fi
   if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
-    app=(xvfb-run -a -s "-screen 0 1280x800x24" "${app[@]}")
+    # The virtual screen holds the whole window.
+    screen_w=1280 screen_h=800
+    if [[ $window_size =~ ^([0-9]+)x([0-9]+)$ ]]; then
+      screen_w=$((BASH_REMATCH[1] > screen_w ? BASH_REMATCH[1] : screen_w))
+      screen_h=$((BASH_REMATCH[2] > screen_h ? BASH_REMATCH[2] : screen_h))
+    fi
+    app=(xvfb-run -a -s "-screen 0 ${screen_w}x${screen_h}x24" "${app[@]}")
   fi
 fi
 "${app[@]}"

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Renders the accounts screen of the demo in light and dark appearance from the real
-# window (under Xvfb when there is no display) into docs/.
+# Renders the accounts screen of the demo in light and dark appearance, and its statistics
+# section with the popover of today's usage open, from the real window (under Xvfb when there
+# is no display) into docs/.
 # Usage: scripts/screenshots.sh [--build-dir <dir>]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p docs
 scripts/run.sh --demo --screenshot docs/accounts-light.png "$@"
 scripts/run.sh --demo --dark --screenshot docs/accounts-dark.png "$@"
+# The demo's usage always includes today; its heat-map cell is named by the local date.
+scripts/run.sh --demo --screenshot docs/statistics.png --window-size 1480x720 --section statistics \
+  --hover "statistic-day-积分-$(date +%F)" "$@"

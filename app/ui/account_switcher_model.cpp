@@ -3,6 +3,7 @@
 #include "core/app_services.h"
 #include "core/errors.h"
 #include "ui/account_display.h"
+#include "ui/usage_statistics_view.h"
 
 #include <QVariantMap>
 
@@ -34,6 +35,11 @@ void AccountSwitcherModel::componentComplete()
 {
     m_complete = true;
     start();
+}
+
+QVariant AccountSwitcherModel::statistics() const
+{
+    return QVariant::fromValue(m_data ? m_data->statistics : UsageStatistics::empty());
 }
 
 void AccountSwitcherModel::setSection(const QString &section)

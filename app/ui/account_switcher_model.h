@@ -26,6 +26,8 @@ class AccountSwitcherModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(AppStartup *startup READ startup WRITE setStartup NOTIFY startupChanged)
     Q_PROPERTY(bool hasData READ hasData NOTIFY dataChanged)
     Q_PROPERTY(QVariantList accounts READ accounts NOTIFY dataChanged)
+    // The shown UsageStatistics (empty until data exists), for the statistics cards.
+    Q_PROPERTY(QVariant statistics READ statistics NOTIFY dataChanged)
     Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString busyUid READ busyUid NOTIFY busyChanged)
@@ -42,6 +44,7 @@ public:
     void setStartup(AppStartup *startup);
     [[nodiscard]] bool hasData() const { return m_data.has_value(); }
     [[nodiscard]] QVariantList accounts() const { return m_accounts; }
+    [[nodiscard]] QVariant statistics() const;
     [[nodiscard]] QString section() const { return m_section; }
     void setSection(const QString &section);
     [[nodiscard]] bool busy() const { return m_busy; }

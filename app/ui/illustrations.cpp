@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+#include <numbers>
+
 namespace {
 
 // Draws with the painter rotated by degrees about the centre of rect.
@@ -230,6 +233,29 @@ void AppIcon::paint(QPainter *painter)
         painter->drawArc(QRectF(5, 5, 14, 14), 210 * 16, 150 * 16);
         arrowHead(QPointF(5.9, 8.5), QPointF(3.5, 6.5), QPointF(6.5, 5.5));
         arrowHead(QPointF(18.1, 15.5), QPointF(20.5, 17.5), QPointF(17.5, 18.5));
+    } else if (m_name == QLatin1String("bolt")) {
+        painter->setBrush(m_color);
+        painter->setPen(roundPen(m_color, 1.2));
+        painter->drawPolygon(QPolygonF({QPointF(13.5, 2.5), QPointF(5, 13.5), QPointF(11, 13.5), QPointF(10, 21.5),
+                                        QPointF(19, 10), QPointF(13, 10)}));
+    } else if (m_name == QLatin1String("token")) {
+        // A coin seen flat: hexagon rim around a smaller filled hexagon.
+        const auto hexagon = [](double radius) {
+            QPolygonF points;
+            for (int i = 0; i < 6; ++i) {
+                const double angle = (60.0 * i - 90.0) * std::numbers::pi / 180.0;
+                points.append(QPointF(12 + radius * std::cos(angle), 12 + radius * std::sin(angle)));
+            }
+            return points;
+        };
+        painter->drawPolygon(hexagon(9));
+        painter->setBrush(m_color);
+        painter->setPen(Qt::NoPen);
+        painter->drawPolygon(hexagon(4.2));
+    } else if (m_name == QLatin1String("chevron-left")) {
+        painter->drawPolyline(QPolygonF({QPointF(14.5, 6.5), QPointF(9, 12), QPointF(14.5, 17.5)}));
+    } else if (m_name == QLatin1String("chevron-right")) {
+        painter->drawPolyline(QPolygonF({QPointF(9.5, 6.5), QPointF(15, 12), QPointF(9.5, 17.5)}));
     } else if (m_name == QLatin1String("hourglass")) {
         painter->drawLine(QPointF(6, 3.5), QPointF(18, 3.5));
         painter->drawLine(QPointF(6, 20.5), QPointF(18, 20.5));

@@ -130,9 +130,8 @@ Item {
 
     Component {
         id: statisticsBody
-        // The statistics view fills this body.
-        Item {
-            objectName: "statistics-body"
+        StatisticsSection {
+            statistics: switcher.statistics
         }
     }
 

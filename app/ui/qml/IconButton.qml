@@ -7,6 +7,7 @@ Item {
     id: control
     property string iconName
     property color iconColor: Theme.onSurface
+    property color disabledColor: Theme.disabled
     property string toolTipText
     property real iconSize: 18
     signal clicked()
@@ -23,7 +24,7 @@ Item {
         focusPolicy: Qt.NoFocus
         onClicked: control.clicked()
         background: Rectangle {
-            radius: 17
+            radius: Math.min(button.width, button.height) / 2
             color: button.hovered ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
         }
         contentItem: Item {
@@ -32,7 +33,7 @@ Item {
                 width: control.iconSize
                 height: control.iconSize
                 name: control.iconName
-                color: control.enabled ? control.iconColor : Theme.disabled
+                color: control.enabled ? control.iconColor : control.disabledColor
             }
         }
     }

@@ -1,0 +1,190 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Tavrolin
+
+// The month heat map: month navigation, weekday row, day grid and the hovered day's popover.
+// The board spans the width it is given; its content column is at most 274 wide, centred.
+Item {
+    id: board
+    required property UsageStatisticCardModel model
+    objectName: "statistic-daily-board-" + model.title
+    implicitHeight: column.height
+
+    Binding {
+        target: board.model
+        property: "availableWidth"
+        value: board.width
+    }
+
+    Column {
+        id: column
+        width: board.model.boardWidth
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 0
+
+        Row {
+            anchors.right: parent.right
+            height: 34
+            IconButton {
+                objectName: "statistic-month-previous-" + board.model.title
+                anchors.verticalCenter: parent.verticalCenter
+                width: 30
+                height: 30
+                iconName: "chevron-left"
+                iconColor: board.model.accent
+                toolTipText: "上个月"
+                onClicked: board.model.changeMonth(-1)
+            }
+            Text {
+                objectName: "statistic-month-title-" + board.model.title
+                anchors.verticalCenter: parent.verticalCenter
+                width: 82
+                text: board.model.monthTitle
+                horizontalAlignment: Text.AlignHCenter
+                color: "#172033"
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+                font.bold: true
+            }
+            IconButton {
+                objectName: "statistic-month-next-" + board.model.title
+                anchors.verticalCenter: parent.verticalCenter
+                width: 30
+                height: 30
+                iconName: "chevron-right"
+                iconColor: board.model.accent
+                disabledColor: Qt.rgba(0x66 / 255, 0x70 / 255, 0x85 / 255, 0.3)
+                toolTipText: "下个月"
+                enabled: board.model.nextMonthEnabled
+                onClicked: board.model.changeMonth(1)
+            }
+        }
+
+        Item {
+            width: parent.width
+            height: 8
+        }
+        Item {
+            width: parent.width
+            height: weekdayProbe.height
+            Repeater {
+                model: ["一", "二", "三", "四", "五", "六", "日"]
+                Text {
+                    required property int index
+                    required property string modelData
+                    x: index * (board.model.cellSize + 4)
+                    width: board.model.cellSize
+                    text: modelData
+                    horizontalAlignment: Text.AlignHCenter
+                    color: "#667085"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 10
+                    font.weight: 600
+                }
+            }
+            Text {
+                id: weekdayProbe
+                visible: false
+                text: "一"
+                font.family: Theme.fontFamily
+                font.pixelSize: 10
+                font.weight: 600
+            }
+        }
+        Item {
+            width: parent.width
+            height: 5
+        }
+
+        Item {
+            id: grid
+            width: parent.width
+            height: board.model.gridHeight
+
+            Repeater {
+                model: board.model.dayCount
+                HeatmapDayCell {
+                    boardItem: board
+                    card: board.model
+                }
+            }
+        }
+    }
+
+    // Above everything in the board; it never takes pointer events.
+    Item {
+        id: popover
+        objectName: "statistic-day-popover-" + board.model.title
+        z: 10
+        enabled: false
+        visible: board.model.popoverShown
+        x: board.model.popoverLeft
+        y: board.model.popoverTop
+        width: board.model.popoverWidth
+        height: popoverLines.implicitHeight + 20
+        property alias dateText: dateLine.text
+        property alias valueText: valueLine.text
+
+        Rectangle {
+            id: popoverShadowSource
+            anchors.fill: parent
+            radius: 8
+            color: "black"
+            visible: false
+        }
+        DropShadow {
+            anchors.fill: parent
+            source: popoverShadowSource
+            verticalOffset: 8
+            radius: 18
+            samples: 37
+            color: Qt.rgba(0, 0, 0, 0.26)
+            transparentBorder: true
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: Qt.rgba(0x1B / 255, 0x23 / 255, 0x30 / 255, 0.96)
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.12)
+        }
+        Column {
+            id: popoverLines
+            x: 12
+            y: 10
+            width: parent.width - 24
+            spacing: 5
+            Text {
+                id: dateLine
+                width: parent.width
+                text: board.model.popoverDateText
+                color: Qt.rgba(1, 1, 1, 0.72)
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+                font.weight: 500
+                elide: Text.ElideRight
+            }
+            Row {
+                spacing: 7
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 7
+                    height: 7
+                    radius: 3.5
+                    color: board.model.accent
+                }
+                Text {
+                    id: valueLine
+                    width: popoverLines.width - 14
+                    text: board.model.popoverValueText
+                    color: "white"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: 800
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                }
+            }
+        }
+    }
+}

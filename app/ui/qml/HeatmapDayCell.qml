@@ -1,0 +1,100 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Tavrolin
+
+// One day of the heat map. Future days are pale and inert; the others open the popover.
+// The emphasised look grows and moves only the drawing, never the hit area.
+Item {
+    id: cell
+    required property int index
+    required property Item boardItem
+    required property UsageStatisticCardModel card
+    readonly property int day: index + 1
+    readonly property var look: card.cell(day, card.revision)
+    readonly property real emphasisTarget: card.emphasisTarget(day, card.hoveredDay)
+    readonly property point direction: card.moveDirection(day, card.hoveredDay)
+    readonly property var emphasis: card.emphasisLook(emphasisTarget, card.accent)
+    readonly property int duration: Theme.reduceMotion ? 0 : 150
+
+    objectName: look.objectName
+    x: look.x
+    y: look.y
+    width: card.cellSize
+    height: card.cellSize
+    z: card.hoveredDay === day ? 2 : 0
+    Accessible.role: Accessible.StaticText
+    Accessible.name: look.accessibleName
+
+    property real shownEmphasis: emphasisTarget
+    property color shownFill: look.fill
+    property color shownBorder: emphasis.borderColor
+    property real shownBorderWidth: emphasis.borderWidth
+    property color shownShadow: emphasis.shadow
+    Behavior on shownEmphasis { NumberAnimation { duration: cell.duration; easing.type: Easing.OutCubic } }
+    Behavior on shownFill { ColorAnimation { duration: cell.duration; easing.type: Easing.OutCubic } }
+    Behavior on shownBorder { ColorAnimation { duration: cell.duration; easing.type: Easing.OutCubic } }
+    Behavior on shownBorderWidth { NumberAnimation { duration: cell.duration; easing.type: Easing.OutCubic } }
+    Behavior on shownShadow { ColorAnimation { duration: cell.duration; easing.type: Easing.OutCubic } }
+
+    Item {
+        id: drawing
+        anchors.fill: parent
+        scale: 1 + 0.13 * cell.shownEmphasis
+        transform: Translate {
+            x: 1.6 * cell.shownEmphasis * cell.direction.x
+            y: 1.6 * cell.shownEmphasis * cell.direction.y
+        }
+
+        Rectangle {
+            id: shadowSource
+            anchors.fill: parent
+            radius: 5
+            color: "black"
+            visible: false
+        }
+        DropShadow {
+            anchors.fill: parent
+            source: shadowSource
+            visible: cell.shownShadow.a > 0.001
+            verticalOffset: 4
+            radius: 10
+            samples: 21
+            color: cell.shownShadow
+            transparentBorder: true
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 5
+            color: cell.shownFill
+            border.width: cell.shownBorderWidth
+            border.color: cell.shownBorder
+        }
+        Text {
+            id: number
+            anchors.centerIn: parent
+            text: cell.day
+            color: cell.look.numberColor
+            font.family: Theme.fontFamily
+            font.pixelSize: 10
+            font.weight: cell.emphasis.weight
+            lineHeight: 1
+            visible: !cell.look.numberShadowed
+        }
+        DropShadow {
+            anchors.fill: number
+            source: number
+            visible: cell.look.numberShadowed
+            radius: 2
+            samples: 5
+            color: Qt.rgba(0, 0, 0, 0.2)
+            transparentBorder: true
+        }
+    }
+
+    HoverHandler {
+        enabled: !cell.look.future
+        cursorShape: Qt.ArrowCursor
+        onHoveredChanged: hovered ? cell.card.showDay(cell.day, cell.mapToItem(cell.boardItem, point.position))
+                                  : cell.card.hideDay(cell.day)
+    }
+}

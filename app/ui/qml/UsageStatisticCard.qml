@@ -1,0 +1,129 @@
+import QtQuick
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Tavrolin
+
+// One measure's card: header with the busiest day, the four period tiles and the month
+// heat map. Its model keeps the visible month while new statistics arrive.
+Item {
+    id: card
+    property alias statistics: cardModel.statistics
+    property alias title: cardModel.title
+    property alias accent: cardModel.accent
+    property alias showsTokens: cardModel.showsTokens
+    property alias model: cardModel
+    property string iconName
+    property var background: []
+
+    readonly property real innerWidth: width - 2 * 18
+    readonly property bool bodySideBySide: StatisticsLayout.bodySideBySide(innerWidth)
+    implicitHeight: content.implicitHeight + 2 * 18
+    height: implicitHeight
+
+    UsageStatisticCardModel {
+        id: cardModel
+    }
+
+    Rectangle {
+        id: shadowSource
+        anchors.fill: frame
+        radius: 8
+        color: "black"
+        visible: false
+    }
+    DropShadow {
+        anchors.fill: frame
+        source: shadowSource
+        verticalOffset: 1
+        radius: 6
+        samples: 13
+        color: Theme.cardShadow
+        transparentBorder: true
+    }
+    GradientBox {
+        id: frame
+        anchors.fill: parent
+        radius: 8
+        direction: GradientBox.Diagonal
+        colors: card.background
+        stops: [0, 0.56, 1]
+        borderWidth: 1
+        borderColor: Qt.rgba(1, 1, 1, 0.7)
+    }
+
+    ColumnLayout {
+        id: content
+        x: 18
+        y: 18
+        width: card.innerWidth
+        spacing: 16
+
+        RowLayout {
+            spacing: 10
+            Layout.fillWidth: true
+            Layout.preferredHeight: 32
+            Rectangle {
+                Layout.preferredWidth: 32
+                Layout.preferredHeight: 32
+                radius: 8
+                color: "white"
+                AppIcon {
+                    anchors.centerIn: parent
+                    width: 18
+                    height: 18
+                    name: card.iconName
+                    color: card.accent
+                }
+            }
+            Text {
+                objectName: "statistic-card-title-" + card.title
+                text: card.title
+                color: "#172033"
+                font.family: Theme.fontFamily
+                font.pixelSize: 16
+                font.bold: true
+            }
+            Text {
+                objectName: "statistic-day-summary-" + card.title
+                text: cardModel.busiestDayText
+                color: "#5A6577"
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+                horizontalAlignment: Text.AlignRight
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+        }
+
+        GridLayout {
+            columns: card.bodySideBySide ? 3 : 1
+            columnSpacing: 0
+            rowSpacing: 0
+            Layout.fillWidth: true
+
+            UsageSummaryGrid {
+                model: cardModel
+                Layout.alignment: Qt.AlignTop
+                Layout.preferredWidth: card.bodySideBySide ? StatisticsLayout.summaryGridWidth(card.innerWidth)
+                                                           : card.innerWidth
+            }
+            Item {
+                Layout.preferredWidth: card.bodySideBySide ? 28 : card.innerWidth
+                Layout.preferredHeight: 28
+                Layout.fillHeight: card.bodySideBySide
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: card.bodySideBySide ? 1 : parent.width
+                    height: card.bodySideBySide ? parent.height : 1
+                    color: Qt.rgba(0x17 / 255, 0x20 / 255, 0x33 / 255, card.bodySideBySide ? 0.12 : 0.11)
+                }
+            }
+            DailyHeatmapBoard {
+                model: cardModel
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+            }
+        }
+    }
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import Tavrolin
+
+// Today and yesterday over this month and this year, two by two.
+Item {
+    id: summary
+    required property UsageStatisticCardModel model
+    readonly property real tileWidth: Math.max(0, (width - grid.spacing) / 2)
+    implicitHeight: 2 * tileWidth / 1.45 + grid.spacing
+
+    Grid {
+        id: grid
+        columns: 2
+        spacing: 8
+
+        Repeater {
+            model: summary.model.summaryPeriods
+            UsageSummaryTile {
+                required property var modelData
+                width: summary.tileWidth
+                height: summary.tileWidth / 1.45
+                title: summary.model.title
+                period: modelData.name
+                label: modelData.label
+                value: summary.model.periodText(modelData.name, summary.model.revision)
+                accent: summary.model.accent
+            }
+        }
+    }
+}

@@ -1,0 +1,111 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Tavrolin
+
+// One period total. It has no action; it only answers hover and press.
+Item {
+    id: tile
+    property string title
+    property string period
+    property string label
+    property string value
+    property color accent
+    property alias tileState: tileState
+    objectName: "statistic-summary-tile-" + title + "-" + period
+
+    UsageSummaryTileState {
+        id: tileState
+        accent: tile.accent
+        reduceMotion: Theme.reduceMotion
+    }
+
+    property real shownScale: tileState.scale
+    property color shownBackground: tileState.background
+    property color shownBorder: tileState.border
+    property color shownShadow: tileState.shadow
+    property real shownBarWidth: tileState.barWidth
+    property real shownBarOpacity: tileState.barOpacity
+    Behavior on shownScale { NumberAnimation { duration: tileState.duration; easing.type: tileState.scaleCurve } }
+    Behavior on shownBackground { ColorAnimation { duration: tileState.duration; easing.type: Easing.OutCubic } }
+    Behavior on shownBorder { ColorAnimation { duration: tileState.duration; easing.type: Easing.OutCubic } }
+    Behavior on shownShadow { ColorAnimation { duration: tileState.duration; easing.type: Easing.OutCubic } }
+    Behavior on shownBarWidth { NumberAnimation { duration: tileState.duration; easing.type: Easing.OutCubic } }
+    Behavior on shownBarOpacity { NumberAnimation { duration: tileState.duration; easing.type: Easing.OutCubic } }
+
+    Item {
+        objectName: "statistic-summary-transform-" + tile.title + "-" + tile.period
+        anchors.fill: parent
+        scale: tile.shownScale
+
+        Rectangle {
+            id: shadowSource
+            anchors.fill: parent
+            radius: 8
+            color: "black"
+            visible: false
+        }
+        DropShadow {
+            anchors.fill: parent
+            source: shadowSource
+            visible: tile.shownShadow.a > 0.001
+            verticalOffset: 5
+            radius: 12
+            samples: 25
+            color: tile.shownShadow
+            transparentBorder: true
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: tile.shownBackground
+            border.width: 1
+            border.color: tile.shownBorder
+        }
+        Column {
+            anchors.fill: parent
+            anchors.margins: 10
+            anchors.topMargin: Math.max(6, (tile.height - 48) / 2 - 2)
+            spacing: 4
+            Text {
+                text: tile.label
+                color: tileState.label
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+                font.weight: 600
+            }
+            Text {
+                objectName: "statistic-summary-value-" + tile.title + "-" + tile.period
+                width: parent.width
+                text: tile.value
+                color: "#172033"
+                font.family: Theme.fontFamily
+                font.pixelSize: 16
+                font.weight: 800
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 8
+                maximumLineCount: 1
+                horizontalAlignment: Text.AlignLeft
+            }
+            Rectangle {
+                width: tile.shownBarWidth
+                height: 2
+                radius: 1
+                color: tile.accent
+                opacity: tile.shownBarOpacity
+            }
+        }
+    }
+
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+        onHoveredChanged: hovered ? tileState.enter() : tileState.leave()
+        // Hover is not reported while a button is held; catch up once it moves again.
+        onPointChanged: if (hovered && !tileState.hovered) tileState.enter()
+    }
+    PointHandler {
+        acceptedButtons: Qt.AllButtons
+        onActiveChanged: active ? tileState.press() : tileState.release()
+        onPointChanged: if (active) tileState.track(point.position, Qt.size(tile.width, tile.height))
+        onCanceled: tileState.release()
+    }
+}
