@@ -58,6 +58,19 @@ void hoverOver(QQuickWindow &window, const QString &name)
     }
 }
 
+// TAVROLIN_WINDOW_SIZE=<width>x<height> (development aid) resizes the shown window.
+void applyDevelopmentSize(QWindow &window)
+{
+    const QStringList size = qEnvironmentVariable("TAVROLIN_WINDOW_SIZE").split(QLatin1Char('x'));
+    bool widthOk = false;
+    bool heightOk = false;
+    const int width = size.size() == 2 ? size.at(0).toInt(&widthOk) : 0;
+    const int height = size.size() == 2 ? size.at(1).toInt(&heightOk) : 0;
+    if (widthOk && heightOk) {
+        window.resize(width, height);
+    }
+}
+
 // Development aid for headless runs: TAVROLIN_SCREENSHOT=<png> saves the window a moment
 // after its first frame and quits; TAVROLIN_APPEARANCE=dark stands in for a dark system;
 // TAVROLIN_SECTION=statistics opens that section first and TAVROLIN_HOVER=<element> rests
@@ -70,6 +83,7 @@ void arrangeScreenshot(QQuickWindow &window, const QString &path, const QElapsed
         &window, &QQuickWindow::frameSwapped, &window,
         [&window, path, section, hover, &sinceStart] {
             std::fprintf(stderr, "first frame after %lld ms\n", static_cast<long long>(sinceStart.elapsed()));
+            applyDevelopmentSize(window);
             if (!section.isEmpty()) {
                 QTimer::singleShot(2000, &window, [&window, section] {
                     if (QQuickItem *page =
@@ -92,19 +106,6 @@ void arrangeScreenshot(QQuickWindow &window, const QString &path, const QElapsed
             });
         },
         Qt::SingleShotConnection);
-}
-
-// TAVROLIN_WINDOW_SIZE=<width>x<height> (development aid) overrides the initial window size.
-void applyDevelopmentSize(QWindow &window)
-{
-    const QStringList size = qEnvironmentVariable("TAVROLIN_WINDOW_SIZE").split(QLatin1Char('x'));
-    bool widthOk = false;
-    bool heightOk = false;
-    const int width = size.size() == 2 ? size.at(0).toInt(&widthOk) : 0;
-    const int height = size.size() == 2 ? size.at(1).toInt(&heightOk) : 0;
-    if (widthOk && heightOk) {
-        window.resize(width, height);
-    }
 }
 
 } // namespace
@@ -134,7 +135,6 @@ int main(int argc, char *argv[])
         return 1;
     }
     HostWindow::configure(*window);
-    applyDevelopmentSize(*window);
 
     const QString screenshot = qEnvironmentVariable("TAVROLIN_SCREENSHOT");
     if (!screenshot.isEmpty()) {

@@ -10,7 +10,7 @@
 #   --dark        with --screenshot: render as under a dark system appearance
 #   --section     with --screenshot: open this section ("statistics") first
 #   --hover       with --screenshot: rest the pointer on the element of this name first
-#   --window-size open the window at this size, e.g. 1480x720
+#   --window-size with --screenshot: resize the window to this size first, e.g. 1480x720
 # Without a display the window runs under Xvfb and a screenshot is saved (path printed).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -9,5 +9,5 @@ mkdir -p docs
 scripts/run.sh --demo --screenshot docs/accounts-light.png "$@"
 scripts/run.sh --demo --dark --screenshot docs/accounts-dark.png "$@"
 # The demo's usage always includes today; its heat-map cell is named by the local date.
-scripts/run.sh --demo --screenshot docs/statistics.png --window-size 1480x720 --section statistics \
+scripts/run.sh --demo --screenshot docs/statistics.png --window-size 1480x580 --section statistics \
   --hover "statistic-day-积分-$(date +%F)" "$@"

@@ -61,7 +61,10 @@ void UsageStatisticCardModel::setAvailableWidth(double width)
 {
     if (width != m_availableWidth) {
         m_availableWidth = width;
+        // Cells take their places from the new size.
+        ++m_revision;
         Q_EMIT geometryChanged();
+        Q_EMIT contentChanged();
         Q_EMIT hoverChanged();
     }
 }

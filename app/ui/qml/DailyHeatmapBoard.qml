@@ -8,7 +8,7 @@ Item {
     id: board
     required property UsageStatisticCardModel model
     objectName: "statistic-daily-board-" + model.title
-    implicitHeight: column.height
+    implicitHeight: grid.y + grid.height
 
     Binding {
         target: board.model
@@ -16,13 +16,14 @@ Item {
         value: board.width
     }
 
-    Column {
+    Item {
         id: column
         width: board.model.boardWidth
+        height: board.implicitHeight
         anchors.horizontalCenter: parent.horizontalCenter
-        spacing: 0
 
         Row {
+            id: header
             anchors.right: parent.right
             height: 34
             IconButton {
@@ -61,10 +62,8 @@ Item {
         }
 
         Item {
-            width: parent.width
-            height: 8
-        }
-        Item {
+            id: weekdays
+            y: header.height + 8
             width: parent.width
             height: weekdayProbe.height
             Repeater {
@@ -92,12 +91,8 @@ Item {
             }
         }
         Item {
-            width: parent.width
-            height: 5
-        }
-
-        Item {
             id: grid
+            y: weekdays.y + weekdays.height + 5
             width: parent.width
             height: board.model.gridHeight
 

@@ -96,22 +96,30 @@ Item {
             }
         }
 
-        GridLayout {
-            columns: card.bodySideBySide ? 3 : 1
-            columnSpacing: 0
-            rowSpacing: 0
+        // Summary grid beside the heat map, or above it; placed by hand because the
+        // board's height follows its width.
+        Item {
+            id: body
+            readonly property real summaryWidth: card.bodySideBySide
+                                                 ? StatisticsLayout.summaryGridWidth(card.innerWidth)
+                                                 : card.innerWidth
             Layout.fillWidth: true
+            Layout.preferredHeight: card.bodySideBySide
+                                    ? Math.max(summary.implicitHeight, board.implicitHeight)
+                                    : summary.implicitHeight + 28 + board.implicitHeight
 
             UsageSummaryGrid {
+                id: summary
                 model: cardModel
-                Layout.alignment: Qt.AlignTop
-                Layout.preferredWidth: card.bodySideBySide ? StatisticsLayout.summaryGridWidth(card.innerWidth)
-                                                           : card.innerWidth
+                width: body.summaryWidth
+                height: implicitHeight
             }
             Item {
-                Layout.preferredWidth: card.bodySideBySide ? 28 : card.innerWidth
-                Layout.preferredHeight: 28
-                Layout.fillHeight: card.bodySideBySide
+                id: divider
+                x: card.bodySideBySide ? body.summaryWidth : 0
+                y: card.bodySideBySide ? 0 : summary.height
+                width: card.bodySideBySide ? 28 : body.width
+                height: card.bodySideBySide ? body.height : 28
                 Rectangle {
                     anchors.centerIn: parent
                     width: card.bodySideBySide ? 1 : parent.width
@@ -120,9 +128,12 @@ Item {
                 }
             }
             DailyHeatmapBoard {
+                id: board
                 model: cardModel
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
+                x: card.bodySideBySide ? divider.x + divider.width : 0
+                y: card.bodySideBySide ? 0 : divider.y + divider.height
+                width: body.width - x
+                height: implicitHeight
             }
         }
     }
