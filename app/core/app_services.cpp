@@ -21,8 +21,10 @@ AppServices::AppServices(MacOSPaths paths, Options options) :
                                  QStringLiteral("WorkBuddyExtension"), QStringLiteral("Data"), QStringLiteral("Public"),
                                  QStringLiteral("auth"), QStringLiteral("workbuddy-desktop.info")})),
     m_workbuddyPaths(m_paths.workbuddyRoot()),
-    m_secretStore(Fs::join({m_paths.appSupportDir(), QStringLiteral("secrets")})),
-    m_crypto(m_secretStore),
+    m_secretStore(options.secretStore ? options.secretStore
+                                      : std::make_shared<FileSecretStore>(
+                                            Fs::join({m_paths.appSupportDir(), QStringLiteral("secrets")}))),
+    m_crypto(*m_secretStore),
     m_store(m_paths, m_crypto),
     m_identityResolver(m_workbuddyPaths),
     m_launcher(m_paths, options.processRunner ? std::move(options.processRunner) : defaultWorkBuddyProcess(),

@@ -46,6 +46,8 @@ struct AppServicesOptions {
     std::chrono::milliseconds quitDeadline = WorkBuddyLauncher::defaultQuitDeadline;
     std::chrono::milliseconds quitPollInterval = WorkBuddyLauncher::defaultPollInterval;
     SwitchWait switchWait;
+    // The key store; the vault's own secrets directory when not given.
+    std::shared_ptr<SecretStore> secretStore;
 };
 
 // The composition root and the one facade the screens call. Owns every service for the
@@ -84,7 +86,7 @@ private:
     MacOSPaths m_paths;
     QString m_authDocumentPath;
     WorkBuddyPaths m_workbuddyPaths;
-    FileSecretStore m_secretStore;
+    std::shared_ptr<SecretStore> m_secretStore;
     CryptoService m_crypto;
     AccountStore m_store;
     IdentityResolver m_identityResolver;

@@ -87,6 +87,28 @@ TEST_F(AccountIndexTest, UnreadableIndexListsEmptyStaysUntilTheNextWriteReplaces
     EXPECT_EQ(list(), QList<AccountProfile>{profile("fresh")});
 }
 
+TEST_F(AccountIndexTest, DamagedIndexIsKeptAsideWhenTheNextWriteReplacesIt)
+{
+    const QByteArray damaged = R"([{"uid":"lost-1","createdAt":1},{"uid":"lost-2","crea)";
+    saveIndex(damaged);
+    runTask(store.saveAuthorized(profile("fresh"), "token"));
+    runTask(store.markUsed("fresh"));
+
+    EXPECT_EQ(list().size(), 1);
+    const QStringList kept = QDir(home.vaultDir()).entryList({"accounts.json.*.damaged"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptPath = home.vaultDir() + "/" + kept.first();
+    EXPECT_EQ(home.read("Library/Application Support/Tavrolin/" + kept.first()), damaged);
+    EXPECT_EQ(modeOf(keptPath), 0600u);
+
+    // Content that merely lists nothing is not damage.
+    for (const QByteArray &content : {QByteArray(), QByteArray("[]")}) {
+        saveIndex(content);
+        runTask(store.saveAuthorized(profile("fresh"), "token"));
+        EXPECT_EQ(QDir(home.vaultDir()).entryList({"*.damaged"}, QDir::Files).size(), 1);
+    }
+}
+
 TEST_F(AccountIndexTest, UnsafeAndNonObjectEntriesAreDroppedAtTheNextWrite)
 {
     saveIndex(

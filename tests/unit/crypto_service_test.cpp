@@ -4,6 +4,7 @@
 #include "data/secure/file_secret_store.h"
 #include "temp_home.h"
 #include "run_task.h"
+#include "slow_secret_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,31 +181,6 @@ TEST_F(CryptoServiceTest, CorruptKeyFileFailsAndAShortGeneratedKeyIsRefused)
     }
     EXPECT_FALSE(QFile::exists(fresh.vaultDir() + "/secrets/dek.secret"));
 }
-
-// A key store whose reads take a while, so concurrent first uses really overlap.
-class SlowSecretStore final : public SecretStore {
-public:
-    explicit SlowSecretStore(SecretStore &inner) : m_inner(inner) {}
-    QCoro::Task<std::optional<QString>> read(QString name) override
-    {
-        ++reads;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-        co_return co_await m_inner.read(std::move(name));
-    }
-    QCoro::Task<void> write(QString name, QString value) override
-    {
-        ++writes;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        co_await m_inner.write(std::move(name), std::move(value));
-    }
-    QCoro::Task<void> remove(QString name) override { return m_inner.remove(std::move(name)); }
-
-    int reads = 0;
-    int writes = 0;
-
-private:
-    SecretStore &m_inner;
-};
 
 TEST_F(CryptoServiceTest, ConcurrentFirstDecryptionsCreateExactlyOneKey)
 {

@@ -84,34 +84,39 @@ std::optional<QString> AccountStore::accountSnapshotUid(const QString &snapshot)
     return AuthBundle::isSafeUid(uid) ? std::optional(uid) : std::nullopt;
 }
 
-QList<AccountProfile> AccountStore::readIndex() const
+AccountStore::IndexContent AccountStore::readIndex() const
 {
-    QList<AccountProfile> profiles;
+    IndexContent index;
     try {
         const QString path = indexFile();
         if (!Fs::exists(path)) {
-            return profiles;
+            return index;
         }
         const QByteArray content = Fs::readAll(path);
+        index.damaged = !content.isEmpty();
         if (!decodeUtf8Strict(content)) {
-            return profiles;
+            return index;
         }
         const Json decoded = JsonX::decode(content);
-        for (const Json &element : JsonX::listOf(decoded)) {
+        if (!decoded.is_array()) {
+            return index;
+        }
+        for (const Json &element : decoded) {
             AccountProfile profile = AccountProfile::fromJson(JsonX::mapOf(element));
             if (AuthBundle::isSafeUid(profile.uid)) {
-                profiles.append(std::move(profile));
+                index.profiles.append(std::move(profile));
             }
         }
+        index.damaged = false;
     } catch (...) {
-        profiles.clear();
+        index.profiles.clear();
     }
-    return profiles;
+    return index;
 }
 
 QCoro::Task<QList<AccountProfile>> AccountStore::list() const
 {
-    co_return readIndex();
+    co_return readIndex().profiles;
 }
 
 void AccountStore::ensureDirs() const
@@ -122,9 +127,12 @@ void AccountStore::ensureDirs() const
     }
 }
 
-void AccountStore::writeIndex(const QList<AccountProfile> &profiles) const
+void AccountStore::writeIndex(const QList<AccountProfile> &profiles, bool replacesDamaged) const
 {
     ensureDirs();
+    if (replacesDamaged) {
+        keepDamagedIndex();
+    }
     Json array = Json::array();
     for (const AccountProfile &profile : profiles) {
         array.push_back(profile.toJson());
@@ -132,30 +140,40 @@ void AccountStore::writeIndex(const QList<AccountProfile> &profiles) const
     writeAtomic(indexFile(), JsonX::encodePretty(array));
 }
 
-QCoro::Task<void> AccountStore::record(AccountProfile profile)
+// The accounts a damaged index listed cannot be read back, but its bytes may still be
+// recoverable by hand: they are kept beside the vault instead of being overwritten.
+void AccountStore::keepDamagedIndex() const
 {
-    const AsyncMutex::Lock turn = co_await m_indexUpdates.lock();
-    QList<AccountProfile> profiles = readIndex();
+    const QString kept = indexFile() + u'.' + QString::number(Clock::nowMicros()) + QStringLiteral(".damaged");
+    Fs::rename(indexFile(), kept);
+    FilePerm::restrictFile(kept);
+}
+
+void AccountStore::record(AccountProfile profile) const
+{
+    IndexContent index = readIndex();
+    QList<AccountProfile> &profiles = index.profiles;
     const qsizetype position = indexOfUid(profiles, profile.uid);
     if (position < 0) {
         profiles.append(std::move(profile));
     } else {
         profiles[position] = preserveCachedCredits(profile, profiles[position]);
     }
-    writeIndex(profiles);
+    writeIndex(profiles, index.damaged);
 }
 
 QCoro::Task<void> AccountStore::markUsed(QString uid)
 {
     validateUid(uid);
-    const AsyncMutex::Lock turn = co_await m_indexUpdates.lock();
-    QList<AccountProfile> profiles = readIndex();
+    const AsyncMutex::Lock turn = co_await m_updates.lock();
+    IndexContent index = readIndex();
+    QList<AccountProfile> &profiles = index.profiles;
     const qsizetype position = indexOfUid(profiles, uid);
     if (position < 0) {
         co_return;
     }
     profiles[position] = profiles[position].copyWith(Clock::nowMs());
-    writeIndex(profiles);
+    writeIndex(profiles, index.damaged);
 }
 
 QCoro::Task<void> AccountStore::saveCachedCredits(QString uid, double credits)
@@ -164,15 +182,16 @@ QCoro::Task<void> AccountStore::saveCachedCredits(QString uid, double credits)
     if (!std::isfinite(credits)) {
         co_return;
     }
-    const AsyncMutex::Lock turn = co_await m_indexUpdates.lock();
-    QList<AccountProfile> profiles = readIndex();
+    const AsyncMutex::Lock turn = co_await m_updates.lock();
+    IndexContent index = readIndex();
+    QList<AccountProfile> &profiles = index.profiles;
     const qsizetype position = indexOfUid(profiles, uid);
     // The refresh repeats every few seconds; an unchanged figure costs no disk write.
     if (position < 0 || profiles[position].cachedCredits == credits) {
         co_return;
     }
     profiles[position] = profiles[position].copyWith(std::nullopt, credits);
-    writeIndex(profiles);
+    writeIndex(profiles, index.damaged);
 }
 
 QCoro::Task<void> AccountStore::sealTo(QString path, QString plaintext)
@@ -188,8 +207,9 @@ QCoro::Task<void> AccountStore::save(AccountProfile profile, AuthBundle bundle)
     if (!bundle.isValid() || profile.uid != bundle.uid) {
         throw StateError(QStringLiteral("账号元数据与认证快照不匹配。"));
     }
+    const AsyncMutex::Lock turn = co_await m_updates.lock();
     co_await sealTo(accountFile(profile.uid, FileKind::bundle), QString::fromUtf8(bundle.encode()));
-    co_await record(std::move(profile));
+    record(std::move(profile));
 }
 
 QCoro::Task<void> AccountStore::saveAuthorized(AccountProfile profile, QString credential)
@@ -198,13 +218,15 @@ QCoro::Task<void> AccountStore::saveAuthorized(AccountProfile profile, QString c
     if (credential.trimmed().isEmpty()) {
         throw ArgumentError(std::nullopt, QStringLiteral("授权凭据为空。"));
     }
+    const AsyncMutex::Lock turn = co_await m_updates.lock();
     co_await sealTo(accountFile(profile.uid, FileKind::credential), std::move(credential));
-    co_await record(std::move(profile));
+    record(std::move(profile));
 }
 
 QCoro::Task<void> AccountStore::saveAuthDocument(QString uid, QString document)
 {
     validateUid(uid);
+    const AsyncMutex::Lock turn = co_await m_updates.lock();
     co_await sealTo(accountFile(uid, FileKind::authDocument), std::move(document));
 }
 
@@ -214,6 +236,7 @@ QCoro::Task<void> AccountStore::saveAccountSnapshot(QString uid, QString snapsho
     if (accountSnapshotUid(snapshot) != uid) {
         throw StateError(QStringLiteral("账号快照与账号 uid 不匹配。"));
     }
+    const AsyncMutex::Lock turn = co_await m_updates.lock();
     co_await sealTo(accountFile(uid, FileKind::accountSnapshot), std::move(snapshot));
 }
 
@@ -270,6 +293,7 @@ QCoro::Task<std::optional<QString>> AccountStore::loadAccountSnapshot(QString ui
 QCoro::Task<void> AccountStore::deleteAccount(QString uid)
 {
     validateUid(uid);
+    const AsyncMutex::Lock turn = co_await m_updates.lock();
     for (const FileKind kind :
          {FileKind::bundle, FileKind::credential, FileKind::authDocument, FileKind::accountSnapshot}) {
         const QString path = accountFile(uid, kind);
@@ -277,10 +301,10 @@ QCoro::Task<void> AccountStore::deleteAccount(QString uid)
             Fs::remove(path);
         }
     }
-    const AsyncMutex::Lock turn = co_await m_indexUpdates.lock();
-    QList<AccountProfile> profiles = readIndex();
+    IndexContent index = readIndex();
+    QList<AccountProfile> &profiles = index.profiles;
     profiles.removeIf([&uid](const AccountProfile &profile) { return profile.uid == uid; });
-    writeIndex(profiles);
+    writeIndex(profiles, index.damaged);
     // The key goes with the last account, but never while sealed files of another account
     // remain (an index that was damaged and rewritten may no longer list them).
     if (profiles.isEmpty() && !hasSealedAccountFiles()) {

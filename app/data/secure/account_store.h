@@ -14,8 +14,9 @@
 #include <optional>
 
 // The vault of saved accounts: a plain index (accounts.json) and per-account sealed files.
-// Index updates run one after another in the order they were asked for, so overlapping
-// refreshes, switches and deletes never lose a change.
+// Updates (index changes, sealing and deleting account files) run one after another in the
+// order they were asked for, so overlapping refreshes, switches and deletes never lose a
+// change, never bring back a deleted account and never seal under a key being removed.
 class AccountStore {
 public:
     AccountStore(const PlatformPaths &paths, CryptoService &crypto);
@@ -52,15 +53,22 @@ private:
     enum class FileKind { bundle, credential, authDocument, accountSnapshot };
 
     [[nodiscard]] QString accountFile(const QString &uid, FileKind kind) const;
-    [[nodiscard]] QList<AccountProfile> readIndex() const;
+    struct IndexContent {
+        QList<AccountProfile> profiles;
+        // The file holds bytes that do not read as an index.
+        bool damaged = false;
+    };
+
+    [[nodiscard]] IndexContent readIndex() const;
     [[nodiscard]] bool hasSealedAccountFiles() const;
     void ensureDirs() const;
-    void writeIndex(const QList<AccountProfile> &profiles) const;
+    void writeIndex(const QList<AccountProfile> &profiles, bool replacesDamaged) const;
+    void keepDamagedIndex() const;
     QCoro::Task<void> sealTo(QString path, QString plaintext);
     QCoro::Task<std::optional<QString>> openFile(QString uid, FileKind kind);
-    QCoro::Task<void> record(AccountProfile profile);
+    void record(AccountProfile profile) const;
 
     const PlatformPaths &m_paths;
     CryptoService &m_crypto;
-    AsyncMutex m_indexUpdates;
+    AsyncMutex m_updates;
 };

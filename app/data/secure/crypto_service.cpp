@@ -199,6 +199,8 @@ QCoro::Task<QByteArray> CryptoService::loadOrCreateKey()
 
 QCoro::Task<void> CryptoService::resetDek()
 {
+    // Waits for a load in flight, which would otherwise cache the key being removed.
+    const AsyncMutex::Lock lock = co_await m_keyLoad.lock();
     co_await m_secretStore.remove(m_keyName);
     m_cachedKey.reset();
 }
