@@ -156,6 +156,24 @@ TEST_F(AccountSwitchTest, SwitchesBetweenTwoSavedAccountsWithWorkBuddyRunning)
     EXPECT_GE(saved(uidB)->lastUsedAt.value_or(0), before);
 }
 
+TEST_F(AccountSwitchTest, SwitchAfterOneThatWasCutOffKeepsTheLeavingAccountsSavedCopy)
+{
+    // An earlier switch from A was cut off after it saved A and had put part of B in place.
+    const QString marker = home.vaultDir() + QStringLiteral("/.switch-in-progress");
+    home.write(QStringLiteral("Library/Application Support/Tavrolin/.switch-in-progress"), uidA.toUtf8());
+    home.write(cookies, cookiesOf(uidB));
+    home.write(authFile, authDocumentOf(uidB, QStringLiteral("www.workbuddy.example")));
+
+    const AccountSwitcherData data = runTask(services->switchTo(profileB));
+
+    EXPECT_EQ(data.currentUid, uidB);
+    EXPECT_EQ(vaultStorage(uidA), "A-old-storage");
+    EXPECT_EQ(runTask(services->store().loadAuthDocument(uidA)), std::nullopt);
+    EXPECT_EQ(inPlace(cookies), cookiesOf(uidB));
+    EXPECT_EQ(inPlace(storageFile), "B-storage");
+    EXPECT_FALSE(QFileInfo::exists(marker));
+}
+
 TEST_F(AccountSwitchTest, PreparationFailuresChangeNothing)
 {
     AccountProfile unsafe = profileB;

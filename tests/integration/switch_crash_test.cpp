@@ -291,6 +291,7 @@ TEST(SwitchCrashTest, EveryKillPointKeepsEveryAccount)
             ++held;
         }
     }
+    std::cout << "kill points: " << points.join(QStringLiteral(", ")).toStdString() << '\n';
     std::cout << "kill points tried: " << points.size() << ", held: " << held << std::endl;
 }
 
