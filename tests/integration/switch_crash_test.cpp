@@ -281,9 +281,10 @@ TEST(SwitchCrashTest, EveryKillPointKeepsEveryAccount)
         SCOPED_TRACE(label.toStdString());
         Scenario scenario;
         const DriverRun run = runDriver(long(index + 1));
-        ASSERT_TRUE(run.killed) << "not killed: " << run.output.toStdString();
-        ASSERT_EQ(run.points.size(), index + 1) << run.output.toStdString();
-        ASSERT_EQ(run.points.last(), points.at(index)) << "the switch took another path";
+        if (!run.killed || run.points.size() != index + 1 || run.points.last() != points.at(index)) {
+            ADD_FAILURE() << "the driver did not die at this point:\n" << run.output.toStdString();
+            continue;
+        }
 
         const QStringList faults = scenario.faultsAfterCrash(index >= started);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("; ")).toStdString();
