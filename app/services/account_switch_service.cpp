@@ -214,6 +214,7 @@ QCoro::Task<void> AccountSwitchService::putTargetLoginInPlace(std::shared_ptr<co
 {
     if (!run->bundle) {
         co_await m_snapshots.clearActiveSession();
+        crashPoint("switch.after-clear-session");
         const QString document = run->authDocument ? normalizeAuthDocument(*run->authDocument)
                                                    : legacyAuthDocument(target, run->authorized.value_or(QString()));
         co_await writeAuthDocument(document);
