@@ -1,7 +1,9 @@
 #include "services/account_switch_service.h"
 
 #include "core/errors.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/clock.h"
+#include "core/utils/crash_point.h"
 #include "core/utils/file_perm.h"
 #include "core/utils/fs.h"
 #include "core/utils/jsonx.h"
@@ -18,6 +20,7 @@ namespace {
 
 const QString loggedOutSuffix = QStringLiteral(".logged-out");
 const QString snapshotTempSuffix = QStringLiteral(".tavrolin.tmp");
+const QString switchMarkerName = QStringLiteral(".switch-in-progress");
 
 std::string utf8(const QString &text)
 {
@@ -74,6 +77,8 @@ struct AccountSwitchService::Run {
     QString previousSnapshot;
     bool snapshotTouched = false;
     bool sessionsSynced = false;
+    // False when an earlier switch was cut off while it changed WorkBuddy's places.
+    bool placesTrusted = true;
     std::optional<AuthDocumentState> authDocumentBefore;
 
     [[nodiscard]] bool hasLeavingAccount() const { return previousUid && !previousUid->isEmpty(); }
@@ -143,29 +148,44 @@ QCoro::Task<void> AccountSwitchService::perform(std::shared_ptr<Run> run, Accoun
     if (run->wasRunning) {
         co_await m_launcher.stop();
     }
-    if (run->hasLeavingAccount()) {
+    crashPoint("switch.after-stop");
+    // After a switch that was cut off, WorkBuddy's places may hold parts of two accounts;
+    // the account leaving then was saved before they changed, and that copy must stay.
+    run->placesTrusted = !Fs::exists(switchMarkerPath());
+    const bool saveLeaving = run->hasLeavingAccount() && run->placesTrusted;
+    if (saveLeaving) {
         co_await saveLeavingAccount(run);
     }
 
     run->hadSnapshot = Fs::exists(m_accountSnapshotPath);
     if (run->hadSnapshot) {
         run->previousSnapshot = QString::fromUtf8(Fs::readAll(m_accountSnapshotPath));
-        if (run->hasLeavingAccount()) {
+        if (saveLeaving) {
             co_await m_store.saveAccountSnapshot(*run->previousUid, run->previousSnapshot);
+            crashPoint("switch.after-leaving-snapshot");
         }
     }
     run->snapshotTouched = true;
 
+    if (run->hasLeavingAccount()) {
+        writeAtomic(switchMarkerPath(), run->previousUid->toUtf8());
+    }
     run->authDocumentBefore = readAuthDocumentState();
     co_await putTargetLoginInPlace(run, target);
+    crashPoint("switch.after-target-login");
     const QString targetSnapshot =
         targetSnapshotDocument(target, run->authDocument, editionType, run->savedSnapshot, credits);
     co_await replaceAccountSnapshot(targetSnapshot);
+    removeSwitchMarker();
+    crashPoint("switch.after-target-snapshot");
     co_await m_sessionSync.syncTo(run->uid);
     run->sessionsSynced = true;
+    crashPoint("switch.after-session-sync");
 
     co_await m_launcher.start();
+    crashPoint("switch.after-start");
     co_await waitForTarget(run->uid);
+    crashPoint("switch.after-target-loaded");
     co_await m_store.markUsed(run->uid);
 }
 
@@ -174,6 +194,7 @@ QCoro::Task<void> AccountSwitchService::saveLeavingAccount(std::shared_ptr<Run> 
     const QString previousUid = *run->previousUid;
     if (Fs::exists(m_authDocumentPath)) {
         co_await m_store.saveAuthDocument(previousUid, QString::fromUtf8(Fs::readAll(m_authDocumentPath)));
+        crashPoint("switch.after-leaving-auth-document");
     }
     run->previousBundle = co_await m_snapshots.capture(previousUid);
 
@@ -182,6 +203,7 @@ QCoro::Task<void> AccountSwitchService::saveLeavingAccount(std::shared_ptr<Run> 
         if (profile.uid == previousUid) {
             const AccountProfile refreshed = co_await m_profileReader.read(previousUid, profile);
             co_await m_store.save(refreshed, *run->previousBundle);
+            crashPoint("switch.after-leaving-save");
             break;
         }
     }
@@ -192,6 +214,7 @@ QCoro::Task<void> AccountSwitchService::putTargetLoginInPlace(std::shared_ptr<co
 {
     if (!run->bundle) {
         co_await m_snapshots.clearActiveSession();
+        crashPoint("switch.after-clear-session");
         const QString document = run->authDocument ? normalizeAuthDocument(*run->authDocument)
                                                    : legacyAuthDocument(target, run->authorized.value_or(QString()));
         co_await writeAuthDocument(document);
@@ -200,6 +223,7 @@ QCoro::Task<void> AccountSwitchService::putTargetLoginInPlace(std::shared_ptr<co
     if (run->authDocument) {
         const QString document = normalizeAuthDocument(*run->authDocument);
         co_await writeAuthDocument(document);
+        crashPoint("switch.after-target-auth-document");
     }
     co_await m_snapshots.restore(*run->bundle);
 }
@@ -228,21 +252,32 @@ QCoro::Task<void> AccountSwitchService::rollBack(std::shared_ptr<const Run> run)
         } catch (...) {
         }
     }
+    // WorkBuddy's places are one account's again only when every step below succeeds.
+    bool placesBack = run->previousBundle.has_value() || (!run->hasLeavingAccount() && run->placesTrusted);
     if (run->previousBundle) {
         try {
             co_await m_snapshots.restore(*run->previousBundle);
         } catch (...) {
+            placesBack = false;
         }
         if (run->authDocumentBefore) {
             try {
                 putBackAuthDocument(*run->authDocumentBefore);
             } catch (...) {
+                placesBack = false;
             }
         }
     }
     if (run->snapshotTouched) {
         try {
             co_await restoreAccountSnapshot(run->previousSnapshot, run->hadSnapshot);
+        } catch (...) {
+            placesBack = false;
+        }
+    }
+    if (placesBack) {
+        try {
+            removeSwitchMarker();
         } catch (...) {
         }
     }
@@ -265,6 +300,20 @@ QCoro::Task<void> AccountSwitchService::restartAfterFailure(bool wasRunning) con
     try {
         co_await m_launcher.start();
     } catch (...) {
+    }
+}
+
+QString AccountSwitchService::switchMarkerPath() const
+{
+    return Fs::join({m_store.vaultDir(), switchMarkerName});
+}
+
+void AccountSwitchService::removeSwitchMarker() const
+{
+    const QString marker = switchMarkerPath();
+    if (Fs::kindOf(marker, false) != Fs::EntryKind::none) {
+        Fs::remove(marker);
+        Fs::syncDirectory(m_store.vaultDir());
     }
 }
 
@@ -446,6 +495,7 @@ QCoro::Task<void> AccountSwitchService::replaceAccountSnapshot(QString text) con
     try {
         Fs::writeSynced(temporary, text.toUtf8(), 0644);
         Fs::rename(temporary, m_accountSnapshotPath);
+        Fs::syncDirectory(QFileInfo(m_accountSnapshotPath).path());
     } catch (...) {
         try {
             deleteFileIfExists(temporary);

@@ -81,6 +81,9 @@ private:
     [[nodiscard]] AuthDocumentState readAuthDocumentState() const;
     void putBackAuthDocument(const AuthDocumentState &state) const;
     [[nodiscard]] QString markerPath() const;
+    // Stands in the vault while the switch changes WorkBuddy's places for a leaving account.
+    [[nodiscard]] QString switchMarkerPath() const;
+    void removeSwitchMarker() const;
 
     const WorkBuddyLauncher &m_launcher;
     const IdentityResolver &m_identity;

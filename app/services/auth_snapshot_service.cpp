@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/utils/clock.h"
+#include "core/utils/crash_point.h"
 #include "core/utils/file_perm.h"
 #include "core/utils/fs.h"
 
@@ -81,6 +82,21 @@ void createPrivateDirectories(const QString &stage, const QString &directory)
         }
         FilePerm::restrictDir(current);
     }
+}
+
+// The staged files are on the disk already; their directory entries must be too before
+// the directories are renamed into WorkBuddy's place.
+void syncDirectories(const QString &root)
+{
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator walk(toNative(root), error);
+    for (; !error && walk != std::filesystem::recursive_directory_iterator(); walk.increment(error)) {
+        const QString path = fromNative(walk->path());
+        if (Fs::kindOf(path, false) == EntryKind::directory) {
+            Fs::syncDirectory(path);
+        }
+    }
+    Fs::syncDirectory(root);
 }
 
 } // namespace
@@ -180,9 +196,11 @@ void AuthSnapshotService::swapIn(const QString &stage, const QString &stamp, std
         if (liveKind != EntryKind::none) {
             Fs::rename(live, backup);
             swap.movedAside = true;
+            crashPoint("restore.after-move-aside");
         }
         Fs::rename(staged, live);
         swap.installed = true;
+        crashPoint("restore.after-install");
     }
 }
 
@@ -222,16 +240,22 @@ QCoro::Task<void> AuthSnapshotService::restore(AuthBundle bundle) const
     Fs::createDirectories(stage);
     try {
         writeStage(bundle, stage);
+        syncDirectories(stage);
+        crashPoint("restore.after-stage");
         std::vector<Swap> swaps;
         try {
             swapIn(stage, stamp, swaps);
         } catch (const std::exception &failure) {
             rollBack(swaps, failure);
+            Fs::syncDirectory(sessionDir);
             throw;
         }
+        // The new items are in place for good before the old ones go.
+        Fs::syncDirectory(sessionDir);
         for (const Swap &swap : swaps) {
             deleteIfExists(swap.backupPath);
         }
+        crashPoint("restore.after-backups-removed");
     } catch (...) {
         try {
             Fs::removeIfExists(stage);

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/platform/process_runner.h"
 #include "core/utils/clock.h"
+#include "core/utils/crash_point.h"
 #include "core/utils/file_perm.h"
 #include "core/utils/fs.h"
 #include "core/utils/sqlite_db.h"
@@ -96,6 +97,7 @@ std::optional<SqliteError> handOverSessions(const QString &file, const QString &
         const SqliteDb db(file, SQLITE_OPEN_READWRITE);
         db.exec("PRAGMA busy_timeout = 5000");
         db.exec("BEGIN IMMEDIATE");
+        crashPoint("session-sync.after-begin");
         try {
             sqlite3_stmt *raw = nullptr;
             int rc = sqlite3_prepare_v2(db.handle(),
@@ -114,7 +116,9 @@ std::optional<SqliteError> handOverSessions(const QString &file, const QString &
             if (rc != SQLITE_DONE) {
                 throw db.errorFor(rc);
             }
+            crashPoint("session-sync.before-commit");
             db.exec("COMMIT");
+            crashPoint("session-sync.after-commit");
         } catch (const SqliteError &) {
             try {
                 db.exec("ROLLBACK");
@@ -169,6 +173,7 @@ QCoro::Task<SessionSyncResult> SessionSyncService::syncTo(QString targetUserId) 
     if (!Fs::exists(db)) {
         throw FileSystemError(QStringLiteral("未找到 workbuddy.db"), db);
     }
+    crashPoint("session-sync.before-backup");
     co_await createBackup();
     pruneBackups();
 
@@ -228,6 +233,7 @@ QCoro::Task<QString> SessionSyncService::createBackup() const
     if (!Fs::exists(backup)) {
         throw FileSystemError(QStringLiteral("会话同步备份未生成"), QString());
     }
+    crashPoint("session-sync.after-backup");
 
     std::exception_ptr checkFailure;
     try {
@@ -245,6 +251,7 @@ QCoro::Task<QString> SessionSyncService::createBackup() const
     if (checkFailure) {
         std::rethrow_exception(checkFailure);
     }
+    crashPoint("session-sync.after-integrity-check");
     FilePerm::restrictFile(backup);
     co_return backup;
 }

@@ -1,5 +1,6 @@
 #include "run_task.h"
 #include "support/qt_print.h"
+#include "support/switch_scenario.h"
 #include "support/temp_home.h"
 #include "support/workbuddy_fixture.h"
 
@@ -22,47 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString uidA = QStringLiteral("11111111-1111-4111-8111-111111111111");
-const QString uidB = QStringLiteral("22222222-2222-4222-8222-222222222222");
-const QString uidC = QStringLiteral("33333333-3333-4333-8333-333333333333");
-
-const QString cookies = QStringLiteral(".workbuddy/app/session/Cookies");
-const QString storageFile = QStringLiteral(".workbuddy/app/session/Local Storage/leveldb/000003.log");
-const QString snapshotFile = QStringLiteral(".workbuddy/storage/skeleton/account-snapshot.json");
-const QString authFile =
-    QStringLiteral("Library/Application Support/WorkBuddyExtension/Data/Public/auth/workbuddy-desktop.info");
-
-QString b64(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toBase64());
-}
-
-// The stand-in reads the account from "uid=<uid>" in Cookies.
-QByteArray cookiesOf(const QString &uid)
-{
-    return "uid=" + uid.toUtf8();
-}
-
-AuthBundle bundleFor(const QString &uid, const QByteArray &storage)
-{
-    return AuthBundle{uid,
-                      1,
-                      {{QStringLiteral("Cookies"), b64(cookiesOf(uid))},
-                       {QStringLiteral("Local Storage/leveldb/000003.log"), b64(storage)}}};
-}
-
-QByteArray authDocumentOf(const QString &uid, const QString &domain)
-{
-    return QStringLiteral(R"({"account":{"uid":"%1","nickname":"n"},"auth":{"accessToken":"token-%1","domain":"%2"},)"
-                          R"("accounts":[],"allAccounts":[]})")
-        .arg(uid, domain)
-        .toUtf8();
-}
-
-QByteArray snapshotOf(const QString &uid)
-{
-    return QStringLiteral(R"({"primary":{"uid":"%1","nickname":"n-%1"}})").arg(uid).toUtf8();
-}
+using namespace SwitchScenario;
 
 QCoro::Task<ProcessOutput> exitWith(int exitCode)
 {
@@ -81,38 +42,12 @@ WorkBuddyProcess failingForceTool()
     };
 }
 
-AppServices::Options shortTimings(WorkBuddyProcess runner = {})
-{
-    AppServices::Options options;
-    options.processRunner = std::move(runner);
-    options.quitDeadline = 1500ms;
-    options.quitPollInterval = 50ms;
-    options.switchWait = SwitchWait{10, 100ms};
-    return options;
-}
-
 // Two saved accounts: A is signed in to WorkBuddy, B waits in the vault.
 class AccountSwitchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        home.write(cookies, cookiesOf(uidA));
-        home.write(storageFile, "A-storage");
-        home.write(QStringLiteral(".workbuddy/app/session/Local Storage/leveldb/LOCK"), "");
-        home.write(snapshotFile, snapshotOf(uidA));
-        home.write(authFile, authDocumentOf(uidA, QStringLiteral("www.workbuddy.example")));
-        createWorkBuddyDb(home.file(QStringLiteral(".workbuddy/workbuddy.db")),
-                          {{QStringLiteral("s1"), uidA},
-                           {QStringLiteral("s2"), std::nullopt},
-                           {QStringLiteral("s3"), uidB},
-                           {QStringLiteral("r1"), uidA, QStringLiteral("remote")}});
-
-        AccountStore &store = services->store();
-        runTask(store.save(profileA, bundleFor(uidA, "A-old-storage")));
-        runTask(store.save(profileB, bundleFor(uidB, "B-storage")));
-        runTask(store.saveAuthDocument(
-            uidB, QString::fromUtf8(authDocumentOf(uidB, QStringLiteral(" HTTPS://WWW.WORKBUDDY.EXAMPLE ")))));
-        runTask(store.saveAccountSnapshot(uidB, QString::fromUtf8(snapshotOf(uidB))));
+        seedSwitchScenario(home, services->store());
         ownersBefore = sessionOwners(db());
     }
 
@@ -130,26 +65,9 @@ protected:
         return QStringLiteral("(no error)");
     }
 
-    [[nodiscard]] QByteArray inPlace(const QString &relative) const
-    {
-        QFile file(home.file(relative));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-    }
+    [[nodiscard]] QByteArray inPlace(const QString &relative) const { return contentAt(home, relative); }
 
-    // The Local Storage content of an account's saved login state.
-    [[nodiscard]] QByteArray vaultStorage(const QString &uid) const
-    {
-        const auto bundle = runTask(services->store().loadBundle(uid));
-        if (!bundle) {
-            return "(none)";
-        }
-        for (const auto &[key, content] : bundle->files) {
-            if (key == QStringLiteral("Local Storage/leveldb/000003.log")) {
-                return QByteArray::fromBase64(content.toLatin1());
-            }
-        }
-        return "(none)";
-    }
+    [[nodiscard]] QByteArray vaultStorage(const QString &uid) const { return savedStorage(services->store(), uid); }
 
     [[nodiscard]] std::optional<AccountProfile> saved(const QString &uid) const
     {
@@ -164,8 +82,7 @@ protected:
     // No login state is ever lost: A's is back in place or kept in the vault.
     void expectLeavingLoginStateKept() const
     {
-        const bool inWorkBuddy = inPlace(cookies) == cookiesOf(uidA) && inPlace(storageFile) == "A-storage";
-        EXPECT_TRUE(inWorkBuddy || vaultStorage(uidA) == "A-storage");
+        EXPECT_TRUE(loginStateKept(home, services->store(), uidA, "A-storage"));
     }
 
     void expectWorkBuddyFilesAsBefore(const QByteArray &snapshotBefore) const
@@ -195,9 +112,8 @@ protected:
     TempHome home;
     StandInApp standIn{home};
     std::unique_ptr<AppServices> services = std::make_unique<AppServices>(home.paths(), shortTimings());
-    AccountProfile profileA{uidA, QStringLiteral("Alice"), QStringLiteral("personal"), std::nullopt, 1, std::nullopt,
-                            10.0};
-    AccountProfile profileB{uidB, QStringLiteral("Bob"), std::nullopt, QStringLiteral("pro"), 2, std::nullopt, 50.0};
+    AccountProfile profileA = SwitchScenario::profileA();
+    AccountProfile profileB = SwitchScenario::profileB();
     QMap<QString, std::optional<QString>> ownersBefore;
 };
 
@@ -238,6 +154,24 @@ TEST_F(AccountSwitchTest, SwitchesBetweenTwoSavedAccountsWithWorkBuddyRunning)
     EXPECT_EQ(runTask(services->store().loadAccountSnapshot(uidA)), QString::fromUtf8(snapshotBefore));
     EXPECT_EQ(saved(uidA)->nickname, QStringLiteral("n-") + uidA);
     EXPECT_GE(saved(uidB)->lastUsedAt.value_or(0), before);
+}
+
+TEST_F(AccountSwitchTest, SwitchAfterOneThatWasCutOffKeepsTheLeavingAccountsSavedCopy)
+{
+    // An earlier switch from A was cut off after it saved A and had put part of B in place.
+    const QString marker = home.vaultDir() + QStringLiteral("/.switch-in-progress");
+    home.write(QStringLiteral("Library/Application Support/Tavrolin/.switch-in-progress"), uidA.toUtf8());
+    home.write(cookies, cookiesOf(uidB));
+    home.write(authFile, authDocumentOf(uidB, QStringLiteral("www.workbuddy.example")));
+
+    const AccountSwitcherData data = runTask(services->switchTo(profileB));
+
+    EXPECT_EQ(data.currentUid, uidB);
+    EXPECT_EQ(vaultStorage(uidA), "A-old-storage");
+    EXPECT_EQ(runTask(services->store().loadAuthDocument(uidA)), std::nullopt);
+    EXPECT_EQ(inPlace(cookies), cookiesOf(uidB));
+    EXPECT_EQ(inPlace(storageFile), "B-storage");
+    EXPECT_FALSE(QFileInfo::exists(marker));
 }
 
 TEST_F(AccountSwitchTest, PreparationFailuresChangeNothing)
@@ -325,6 +259,7 @@ TEST_F(AccountSwitchTest, FailedDatabaseBackupRollsBackAndRestartsWorkBuddy)
     EXPECT_TRUE(error.startsWith(QStringLiteral("Bad state: 无法备份 WorkBuddy 数据库。"))) << error.toStdString();
     expectWorkBuddyFilesAsBefore(snapshotBefore);
     EXPECT_EQ(home.read(QStringLiteral(".workbuddy/workbuddy.db")), QByteArray(8192, 'x'));
+    EXPECT_FALSE(QFileInfo::exists(home.vaultDir() + QStringLiteral("/.switch-in-progress")));
 
     // WorkBuddy comes back with one account's cookies and the same account's credentials.
     const auto report = standIn.waitForReport();

@@ -1,5 +1,8 @@
 #include "workbuddy_fixture.h"
 
+#include "run_task.h"
+#include "switch_scenario.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -85,6 +88,53 @@ QMap<QString, std::optional<QString>> sessionOwners(const QString &path)
     sqlite3_finalize(query);
     sqlite3_close(db);
     return owners;
+}
+
+void seedSwitchScenario(const TempHome &home, AccountStore &store)
+{
+    using namespace SwitchScenario;
+    home.write(cookies, cookiesOf(uidA));
+    home.write(storageFile, "A-storage");
+    home.write(QStringLiteral(".workbuddy/app/session/Local Storage/leveldb/LOCK"), "");
+    home.write(snapshotFile, snapshotOf(uidA));
+    home.write(authFile, authDocumentOf(uidA, QStringLiteral("www.workbuddy.example")));
+    createWorkBuddyDb(home.file(dbFile), {{QStringLiteral("s1"), uidA},
+                                          {QStringLiteral("s2"), std::nullopt},
+                                          {QStringLiteral("s3"), uidB},
+                                          {QStringLiteral("r1"), uidA, QStringLiteral("remote")}});
+
+    runTask(store.save(profileA(), bundleFor(uidA, "A-old-storage")));
+    runTask(store.save(profileB(), bundleFor(uidB, "B-storage")));
+    runTask(store.saveAuthDocument(
+        uidB, QString::fromUtf8(authDocumentOf(uidB, QStringLiteral(" HTTPS://WWW.WORKBUDDY.EXAMPLE ")))));
+    runTask(store.saveAccountSnapshot(uidB, QString::fromUtf8(snapshotOf(uidB))));
+}
+
+QByteArray contentAt(const TempHome &home, const QString &relative)
+{
+    QFile file(home.file(relative));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+QByteArray savedStorage(AccountStore &store, const QString &uid)
+{
+    const std::optional<AuthBundle> bundle = runTask(store.loadBundle(uid));
+    if (!bundle) {
+        return "(none)";
+    }
+    for (const auto &[key, content] : bundle->files) {
+        if (key == SwitchScenario::storageKey) {
+            return QByteArray::fromBase64(content.toLatin1());
+        }
+    }
+    return "(none)";
+}
+
+bool loginStateKept(const TempHome &home, AccountStore &store, const QString &uid, const QByteArray &storage)
+{
+    const bool inWorkBuddy = contentAt(home, SwitchScenario::cookies) == SwitchScenario::cookiesOf(uid) &&
+                             contentAt(home, SwitchScenario::storageFile) == storage;
+    return inWorkBuddy || savedStorage(store, uid) == storage;
 }
 
 int runTool(const QString &program, const QStringList &arguments, QString *stdOut)

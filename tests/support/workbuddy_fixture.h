@@ -2,6 +2,8 @@
 
 #include "temp_home.h"
 
+#include "data/secure/account_store.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -24,6 +26,16 @@ QMap<QString, std::optional<QString>> sessionOwners(const QString &path);
 
 // Runs a tool to completion (test side only) and returns its exit code.
 int runTool(const QString &program, const QStringList &arguments, QString *stdOut = nullptr);
+
+// The two accounts of switch_scenario.h: A's login state, documents and sessions in
+// WorkBuddy's places, A and B saved in the vault (B with its auth document and snapshot).
+void seedSwitchScenario(const TempHome &home, AccountStore &store);
+// The content of a file below HOME, or "(missing)".
+QByteArray contentAt(const TempHome &home, const QString &relative);
+// The Local Storage content of an account's saved login state, or "(none)".
+QByteArray savedStorage(AccountStore &store, const QString &uid);
+// An account's login state is not lost: it is in WorkBuddy's places or in the vault.
+bool loginStateKept(const TempHome &home, AccountStore &store, const QString &uid, const QByteArray &storage);
 
 // The WorkBuddy stand-in installed into a temporary HOME. Kills every stand-in of that
 // HOME when it goes away, whatever the test did.

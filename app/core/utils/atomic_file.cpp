@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/utils/clock.h"
+#include "core/utils/crash_point.h"
 #include "core/utils/file_perm.h"
 #include "core/utils/fs.h"
 
@@ -58,8 +59,11 @@ void writeAtomic(const QString &target, const QByteArray &content)
     const QString backup = target + u'.' + stamp + QStringLiteral(".backup");
     TemporaryFileGuard guard(temporary);
 
-    Fs::writeSynced(temporary, content, 0600);
+    Fs::write(temporary, content, 0600);
+    crashPoint("write-atomic.after-temp-write");
+    Fs::syncFile(temporary);
     FilePerm::restrictFile(temporary);
+    crashPoint("write-atomic.after-fsync");
     try {
         Fs::rename(temporary, target);
     } catch (const FileSystemError &) {
@@ -68,5 +72,6 @@ void writeAtomic(const QString &target, const QByteArray &content)
         }
         renameWithBackup(temporary, target, backup);
     }
+    crashPoint("write-atomic.after-rename");
     Fs::syncDirectory(QFileInfo(target).absolutePath());
 }

@@ -35,6 +35,38 @@ int syncDescriptor(int fd)
     return ::fsync(fd);
 }
 
+// The caller owns the returned descriptor.
+int createForWriting(const QString &path, mode_t mode)
+{
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) {
+        fail(QStringLiteral("Cannot open file"), path, errno);
+    }
+    return fd;
+}
+
+void writeAll(int fd, const QByteArray &data, const QString &path)
+{
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t count = ::write(fd, data.constData() + written, size_t(data.size() - written));
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(QStringLiteral("Cannot write file"), path, errno);
+        }
+        written += count;
+    }
+}
+
+void closeChecked(FileDescriptor &fd, const QString &path)
+{
+    if (::close(fd.release()) != 0) {
+        fail(QStringLiteral("Cannot close file"), path, errno);
+    }
+}
+
 } // namespace
 
 namespace Fs {
@@ -114,29 +146,33 @@ QByteArray readAll(const QString &path)
     return content;
 }
 
-void writeSynced(const QString &path, const QByteArray &data, mode_t mode)
+void write(const QString &path, const QByteArray &data, mode_t mode)
 {
-    FileDescriptor fd(::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    FileDescriptor fd(createForWriting(path, mode));
+    writeAll(fd.get(), data, path);
+    closeChecked(fd, path);
+}
+
+void syncFile(const QString &path)
+{
+    // fsync flushes the file, not the descriptor, so a fresh one serves.
+    FileDescriptor fd(::open(native(path).constData(), O_WRONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         fail(QStringLiteral("Cannot open file"), path, errno);
-    }
-    qsizetype written = 0;
-    while (written < data.size()) {
-        const ssize_t count = ::write(fd.get(), data.constData() + written, size_t(data.size() - written));
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(QStringLiteral("Cannot write file"), path, errno);
-        }
-        written += count;
     }
     if (syncDescriptor(fd.get()) != 0) {
         fail(QStringLiteral("Cannot flush file"), path, errno);
     }
-    if (::close(fd.release()) != 0) {
-        fail(QStringLiteral("Cannot close file"), path, errno);
+}
+
+void writeSynced(const QString &path, const QByteArray &data, mode_t mode)
+{
+    FileDescriptor fd(createForWriting(path, mode));
+    writeAll(fd.get(), data, path);
+    if (syncDescriptor(fd.get()) != 0) {
+        fail(QStringLiteral("Cannot flush file"), path, errno);
     }
+    closeChecked(fd, path);
 }
 
 void rename(const QString &from, const QString &to)

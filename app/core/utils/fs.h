@@ -24,7 +24,12 @@ bool isDirectory(const QString &path);
 std::optional<qint64> modifiedMs(const QString &path, bool followLinks = true);
 
 QByteArray readAll(const QString &path);
-// Creates or truncates path with the given mode, writes data and flushes it to the disk.
+// Creates or truncates path with the given mode and writes data, leaving it to the system
+// when the data reaches the disk.
+void write(const QString &path, const QByteArray &data, mode_t mode = 0600);
+// Flushes a file's data to the disk (F_FULLFSYNC on macOS, fsync where that is refused).
+void syncFile(const QString &path);
+// write, then syncFile: the content is on the disk before anything renames the file.
 void writeSynced(const QString &path, const QByteArray &data, mode_t mode = 0600);
 void rename(const QString &from, const QString &to);
 // Removes a file or an empty directory; a missing entry is an error.
