@@ -151,7 +151,7 @@ QCoro::Task<void> AccountSwitchService::perform(std::shared_ptr<Run> run, Accoun
     crashPoint("switch.after-stop");
     // After a switch that was cut off, WorkBuddy's places may hold parts of two accounts;
     // the account leaving then was saved before they changed, and that copy must stay.
-    run->placesTrusted = !Fs::exists(switchMarkerPath());
+    run->placesTrusted = !switchCutOffLeaving(run->previousUid);
     const bool saveLeaving = run->hasLeavingAccount() && run->placesTrusted;
     if (saveLeaving) {
         co_await saveLeavingAccount(run);
@@ -306,6 +306,20 @@ QCoro::Task<void> AccountSwitchService::restartAfterFailure(bool wasRunning) con
 QString AccountSwitchService::switchMarkerPath() const
 {
     return Fs::join({m_store.vaultDir(), switchMarkerName});
+}
+
+bool AccountSwitchService::switchCutOffLeaving(const std::optional<QString> &uid) const
+{
+    const QString marker = switchMarkerPath();
+    if (Fs::kindOf(marker, false) == Fs::EntryKind::none) {
+        return false;
+    }
+    // A marker naming another account means WorkBuddy has been signed in again since.
+    try {
+        return !uid || QString::fromUtf8(Fs::readAll(marker)) == *uid;
+    } catch (const FileSystemError &) {
+        return true;
+    }
 }
 
 void AccountSwitchService::removeSwitchMarker() const

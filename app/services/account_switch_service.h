@@ -83,6 +83,8 @@ private:
     [[nodiscard]] QString markerPath() const;
     // Stands in the vault while the switch changes WorkBuddy's places for a leaving account.
     [[nodiscard]] QString switchMarkerPath() const;
+    // True while a switch away from uid (or from anyone, without a uid) was cut off midway.
+    [[nodiscard]] bool switchCutOffLeaving(const std::optional<QString> &uid) const;
     void removeSwitchMarker() const;
 
     const WorkBuddyLauncher &m_launcher;

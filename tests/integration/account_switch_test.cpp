@@ -174,6 +174,16 @@ TEST_F(AccountSwitchTest, SwitchAfterOneThatWasCutOffKeepsTheLeavingAccountsSave
     EXPECT_FALSE(QFileInfo::exists(marker));
 }
 
+TEST_F(AccountSwitchTest, MarkerOfACutOffSwitchFromAnotherAccountDoesNotStopTheCapture)
+{
+    // WorkBuddy was signed in as A again after a switch away from C was cut off.
+    home.write(QStringLiteral("Library/Application Support/Tavrolin/.switch-in-progress"), uidC.toUtf8());
+
+    EXPECT_EQ(runTask(services->switchTo(profileB)).currentUid, uidB);
+    EXPECT_EQ(vaultStorage(uidA), "A-storage");
+    EXPECT_FALSE(QFileInfo::exists(home.vaultDir() + QStringLiteral("/.switch-in-progress")));
+}
+
 TEST_F(AccountSwitchTest, PreparationFailuresChangeNothing)
 {
     AccountProfile unsafe = profileB;
