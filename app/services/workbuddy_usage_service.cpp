@@ -263,9 +263,16 @@ DatabaseRows readRows(const QByteArray &dbFile, const QByteArray &uid)
     return rows;
 }
 
+// Every commit writes to the database or its -wal file and so moves its modification time.
+// The status change time is left out: a reader's own connection changes it on the -wal file.
 std::array<FileStamp, 3> databaseStamps(const QByteArray &dbFile)
 {
-    return {FileStamp::of(dbFile), FileStamp::of(dbFile + "-wal"), FileStamp::of(dbFile + "-journal")};
+    std::array<FileStamp, 3> stamps{FileStamp::of(dbFile), FileStamp::of(dbFile + "-wal"),
+                                    FileStamp::of(dbFile + "-journal")};
+    for (FileStamp &stamp : stamps) {
+        stamp.changedNs = 0;
+    }
+    return stamps;
 }
 
 // Stamps first, then the query: a commit during the query shows in the next build's stamps.
@@ -634,7 +641,14 @@ struct Totals {
     WorkBuddyUsageService::DailyTotals days;
 };
 
-void addLog(Totals &totals, const WorkBuddyUsageService::PeriodStarts &starts, const TokenLog &log)
+// The inverse of addWrapping.
+qint64 negateWrapping(qint64 value)
+{
+    return qint64(quint64(0) - quint64(value));
+}
+
+// Adds a log's tokens, or takes them back out when negate is set.
+void addLog(Totals &totals, const WorkBuddyUsageService::PeriodStarts &starts, const TokenLog &log, bool negate)
 {
     using UsageJson::addWrapping;
     for (const UsagePeriod period : allUsagePeriods) {
@@ -643,28 +657,33 @@ void addLog(Totals &totals, const WorkBuddyUsageService::PeriodStarts &starts, c
             tokens = addWrapping(tokens, -log.tokensSince(starts.start[size_t(UsagePeriod::today)]));
         }
         auto &total = totals.periods[size_t(period)].tokens;
-        total = addWrapping(total, tokens);
+        total = addWrapping(total, negate ? negateWrapping(tokens) : tokens);
     }
     for (const auto &[day, tokens] : log.days) {
         auto &total = totals.days[day].tokens;
-        total = addWrapping(total, tokens);
+        total = addWrapping(total, negate ? negateWrapping(tokens) : tokens);
     }
 }
 
 // Everything a build's result is made of: equal inputs give an equal result.
 struct StatisticsInput {
     std::shared_ptr<const DatabaseRows> rows;
-    std::vector<std::shared_ptr<const TokenLog>> logsByRow;
+    std::shared_ptr<const std::vector<std::shared_ptr<const TokenLog>>> logsByRow;
     std::shared_ptr<const AuditIndex> audit;
     WorkBuddyUsageService::PeriodStarts starts;
     qint64 uuidLimitMillis = 0;
     size_t acceptedUuids = 0; // how many version-7 times the limit accepts
     QByteArray zoneKey;
 
+    // Equal apart from the logs.
+    [[nodiscard]] bool sameButLogs(const StatisticsInput &other) const
+    {
+        return rows == other.rows && audit == other.audit && starts == other.starts &&
+               acceptedUuids == other.acceptedUuids && zoneKey == other.zoneKey;
+    }
     [[nodiscard]] bool sameAs(const StatisticsInput &other) const
     {
-        return rows == other.rows && logsByRow == other.logsByRow && audit == other.audit && starts == other.starts &&
-               acceptedUuids == other.acceptedUuids && zoneKey == other.zoneKey;
+        return sameButLogs(other) && (logsByRow == other.logsByRow || *logsByRow == *other.logsByRow);
     }
 };
 
@@ -673,19 +692,29 @@ void addTokensAt(Totals &totals, const WorkBuddyUsageService::PeriodStarts &star
 void addCreditsAt(Totals &totals, const WorkBuddyUsageService::PeriodStarts &starts, LocalTime::DayCache &dayCache,
                   double credits, UsageTime time);
 
-UsageStatistics computeStatistics(const StatisticsInput &input)
+// One row's tokens: its log's, or its database count when the log has none.
+void addSessionTokens(Totals &totals, const WorkBuddyUsageService::PeriodStarts &starts, LocalTime::DayCache &dayCache,
+                      const SessionUsage &session, const std::shared_ptr<const TokenLog> &log, bool negate)
+{
+    if (log && !log->events.empty()) {
+        addLog(totals, starts, *log, negate);
+    } else {
+        addTokensAt(totals, starts, dayCache, negate ? negateWrapping(session.used) : session.used, session.updatedAt);
+    }
+}
+
+struct ComputedStatistics {
+    UsageStatistics statistics;
+    Totals totals;
+};
+
+ComputedStatistics computeStatistics(const StatisticsInput &input)
 {
     const auto &starts = input.starts;
     LocalTime::DayCache &dayCache = LocalTime::DayCache::forThread(input.zoneKey);
     Totals totals;
     for (size_t index = 0; index < input.rows->sessions.size(); ++index) {
-        const SessionUsage &session = input.rows->sessions[index];
-        const auto &log = input.logsByRow[index];
-        if (log && !log->events.empty()) {
-            addLog(totals, starts, *log);
-        } else {
-            addTokensAt(totals, starts, dayCache, session.used, session.updatedAt);
-        }
+        addSessionTokens(totals, starts, dayCache, input.rows->sessions[index], (*input.logsByRow)[index], false);
     }
     for (const CreditEvent &event : input.rows->credits) {
         const bool ownTime = input.rows->acceptsUuid(event, input.uuidLimitMillis);
@@ -698,7 +727,27 @@ UsageStatistics computeStatistics(const StatisticsInput &input)
         }
         addCreditsAt(totals, starts, dayCache, event.credits, time);
     }
-    return WorkBuddyUsageService::assemble(totals.periods, totals.days);
+    UsageStatistics statistics = WorkBuddyUsageService::assemble(totals.periods, totals.days);
+    return {std::move(statistics), std::move(totals)};
+}
+
+// The statistics after some rows' logs changed and nothing else: their old tokens taken out
+// of the last totals, the new ones added. Token totals are wrap-around integer sums, which
+// end the same in any order; credits are not touched, so their sums keep their order.
+ComputedStatistics updateStatistics(const StatisticsInput &input, const StatisticsInput &last, Totals totals)
+{
+    LocalTime::DayCache &dayCache = LocalTime::DayCache::forThread(input.zoneKey);
+    for (size_t index = 0; index < input.rows->sessions.size(); ++index) {
+        const auto &before = (*last.logsByRow)[index];
+        const auto &now = (*input.logsByRow)[index];
+        if (before != now) {
+            const SessionUsage &session = input.rows->sessions[index];
+            addSessionTokens(totals, input.starts, dayCache, session, before, true);
+            addSessionTokens(totals, input.starts, dayCache, session, now, false);
+        }
+    }
+    UsageStatistics statistics = WorkBuddyUsageService::assemble(totals.periods, totals.days);
+    return {std::move(statistics), std::move(totals)};
 }
 
 void addTokensAt(Totals &totals, const WorkBuddyUsageService::PeriodStarts &starts, LocalTime::DayCache &dayCache,
@@ -752,12 +801,12 @@ struct WorkBuddyUsageService::LogResolution {
     RowsPtr rows;
     QByteArray zoneKey;
     quint64 mark = 0;
-    std::vector<LogPtr> logsByRow;
+    LogsPtr logsByRow;
 };
 
 struct WorkBuddyUsageService::ResultSnapshot {
     StatisticsInput input;
-    UsageStatistics statistics;
+    ComputedStatistics computed;
 };
 
 WorkBuddyUsageService::PeriodStarts WorkBuddyUsageService::PeriodStarts::at(UsageTime now)
@@ -957,15 +1006,20 @@ QCoro::Task<UsageStatistics> WorkBuddyUsageService::read(QString uid)
     if (auditScan) {
         input.audit = co_await std::move(*auditScan);
     }
-    if (m_result && m_result->input.sameAs(input)) {
-        UsageStatistics statistics = m_result->statistics;
+    const std::shared_ptr<const ResultSnapshot> last = m_result;
+    if (last && last->input.sameAs(input)) {
+        UsageStatistics statistics = last->computed.statistics;
         co_return statistics;
     }
     auto result = std::make_shared<ResultSnapshot>();
-    result->statistics = co_await QtConcurrent::run(computeStatistics, input);
+    if (last && last->input.sameButLogs(input)) {
+        result->computed = co_await QtConcurrent::run(updateStatistics, input, last->input, last->computed.totals);
+    } else {
+        result->computed = co_await QtConcurrent::run(computeStatistics, input);
+    }
     result->input = std::move(input);
     m_result = result;
-    UsageStatistics statistics = result->statistics;
+    UsageStatistics statistics = result->computed.statistics;
     co_return statistics;
 }
 
@@ -990,12 +1044,12 @@ WorkBuddyUsageService::logIndex(std::optional<quint64> mark)
     co_return index;
 }
 
-QCoro::Task<std::vector<WorkBuddyUsageService::LogPtr>>
-WorkBuddyUsageService::tokenLogs(RowsPtr rows, QByteArray zoneKey, std::optional<quint64> mark)
+QCoro::Task<WorkBuddyUsageService::LogsPtr> WorkBuddyUsageService::tokenLogs(RowsPtr rows, QByteArray zoneKey,
+                                                                             std::optional<quint64> mark)
 {
     if (m_resolution && mark && m_notifier && m_resolution->rows == rows && m_resolution->zoneKey == zoneKey &&
         !m_notifier->anythingChangedSince(m_resolution->mark)) {
-        std::vector<LogPtr> logsByRow = m_resolution->logsByRow;
+        LogsPtr logsByRow = m_resolution->logsByRow;
         co_return logsByRow;
     }
     const std::shared_ptr<ChangeNotifier> notifier = mark ? m_notifier : nullptr;
@@ -1090,11 +1144,12 @@ WorkBuddyUsageService::tokenLogs(RowsPtr rows, QByteArray zoneKey, std::optional
         watchedThroughout = watchedThroughout && proven;
     }
 
-    std::vector<LogPtr> logsByRow;
-    logsByRow.reserve(jobOfRow.size());
+    auto logs = std::make_shared<std::vector<LogPtr>>();
+    logs->reserve(jobOfRow.size());
     for (const size_t job : jobOfRow) {
-        logsByRow.push_back(jobs[job].log);
+        logs->push_back(jobs[job].log);
     }
+    LogsPtr logsByRow = std::move(logs);
     if (watchedThroughout && m_notifier == notifier) {
         m_resolution = std::make_shared<const LogResolution>(LogResolution{rows, zoneKey, *mark, logsByRow});
     }

@@ -127,12 +127,13 @@ public:
 private:
     using LogPtr = std::shared_ptr<const UsageJson::TokenLog>;
     using RowsPtr = std::shared_ptr<const DatabaseRows>;
+    using LogsPtr = std::shared_ptr<const std::vector<LogPtr>>;
 
     // A notifier mark for this build, none when changes are found by statting.
     std::optional<quint64> pollChanges();
     QCoro::Task<RowsPtr> databaseRows(QByteArray uid);
     // The parsed log of each row's session, none where the session has no readable log.
-    QCoro::Task<std::vector<LogPtr>> tokenLogs(RowsPtr rows, QByteArray zoneKey, std::optional<quint64> mark);
+    QCoro::Task<LogsPtr> tokenLogs(RowsPtr rows, QByteArray zoneKey, std::optional<quint64> mark);
     QCoro::Task<std::shared_ptr<const LogIndexSnapshot>> logIndex(std::optional<quint64> mark);
     QCoro::Task<std::shared_ptr<const AuditIndex>> auditIndex();
 

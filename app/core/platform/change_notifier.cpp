@@ -1,5 +1,7 @@
 #include "core/platform/change_notifier.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
@@ -16,7 +18,7 @@ constexpr qsizetype maxChangedPaths = 100'000;
 
 } // namespace
 
-ChangeNotifier::ChangeNotifier(int fd) : m_fd(fd) {}
+ChangeNotifier::ChangeNotifier(int fd, qsizetype maxWatches) : m_fd(fd), m_maxWatches(maxWatches) {}
 
 ChangeNotifier::~ChangeNotifier()
 {
@@ -73,11 +75,17 @@ constexpr quint32 directoryEvents =
 
 std::shared_ptr<ChangeNotifier> ChangeNotifier::create()
 {
+    // Watches are counted per user: leave most of them to the user's other programs.
+    QFile limit(QStringLiteral("/proc/sys/fs/inotify/max_user_watches"));
+    const qsizetype maxWatches = limit.open(QIODevice::ReadOnly) ? limit.readAll().trimmed().toLongLong() / 4 : 0;
+    if (maxWatches <= 0) {
+        return nullptr;
+    }
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
         return nullptr;
     }
-    return std::shared_ptr<ChangeNotifier>(new ChangeNotifier(fd));
+    return std::shared_ptr<ChangeNotifier>(new ChangeNotifier(fd, maxWatches));
 }
 
 bool ChangeNotifier::reliableFor(const QByteArray &path)
@@ -104,6 +112,11 @@ bool ChangeNotifier::watch(const QByteArray &path, bool directory)
         if (errno != ENOENT && errno != ENOTDIR) {
             m_broken = true;
         }
+        return false;
+    }
+    if (!m_watches.contains(wd) && m_watches.size() >= m_maxWatches) {
+        ::inotify_rm_watch(m_fd, wd);
+        m_broken = true;
         return false;
     }
     Watch &entry = m_watches[wd];

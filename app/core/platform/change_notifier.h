@@ -24,7 +24,8 @@ public:
     ~ChangeNotifier();
 
     // Watch first, then read: a change after the call shows in a later poll. Thread-safe.
-    // False when no watch was set; a failure other than a vanished path breaks the notifier.
+    // False when no watch was set; a failure other than a vanished path breaks the notifier,
+    // and so does going beyond a quarter of the user's watch limit.
     bool watchDirectory(const QByteArray &path);
     bool watchFile(const QByteArray &path);
     // Whether changes to files below path reach the watches: local file systems only.
@@ -44,7 +45,7 @@ public:
     [[nodiscard]] bool isBroken() const { return m_broken.load(); }
 
 private:
-    explicit ChangeNotifier(int fd);
+    ChangeNotifier(int fd, qsizetype maxWatches);
     bool watch(const QByteArray &path, bool directory);
     void handle(int wd, quint32 mask, const char *name, quint64 mark);
 
@@ -54,6 +55,7 @@ private:
     };
 
     int m_fd;
+    qsizetype m_maxWatches;
     std::atomic<bool> m_broken{false};
     std::mutex m_mutex; // guards m_watches against watch() on pool threads
     QHash<int, Watch> m_watches;
