@@ -81,7 +81,7 @@ protected:
     {
         for (const QString &target : {path, QFileInfo(path).absolutePath()}) {
             if (QFileInfo::exists(target)) {
-                const struct timespec times[2] = {{0, UTIME_OMIT}, {1'800'000'000 + ++tick, 0}};
+                const struct timespec times[2] = {{0, UTIME_OMIT}, {1'700'000'000 + ++tick, 0}};
                 ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, 0), 0);
             }
         }
