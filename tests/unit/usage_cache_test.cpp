@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -144,6 +145,18 @@ TEST_P(UsageCacheTest, WarmBuildEqualsColdAfterEveryKindOfChange)
              log.write(tokenLine(localMillis(2026, 3, 27, 11), 7) + '\n');
              log.close();
              distinctTimes(log.fileName());
+         }},
+        {"log given a second name outside the projects folder",
+         [&] {
+             ASSERT_EQ(::link(QFile::encodeName(projects(QStringLiteral("alpha/a/s1.jsonl"))).constData(),
+                              QFile::encodeName(home.file(QStringLiteral("second-name.jsonl"))).constData()),
+                       0);
+         }},
+        {"log appended through its second name",
+         [&] {
+             QFile log(home.file(QStringLiteral("second-name.jsonl")));
+             ASSERT_TRUE(log.open(QIODevice::Append));
+             log.write(tokenLine(localMillis(2026, 3, 27, 11, 30), 8) + '\n');
          }},
         {"log added for a session that had none",
          [&] { writeLog(QStringLiteral("gamma/new/folder/s4.jsonl"), {tokenLine(localMillis(2026, 3, 27, 1), 9)}); }},

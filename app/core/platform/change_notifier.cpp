@@ -63,6 +63,11 @@ bool ChangeNotifier::anythingChangedSince(quint64 mark) const
     return m_lastChange > mark;
 }
 
+bool ChangeNotifier::withinBudget(int wd) const
+{
+    return m_watches.contains(wd) || m_watches.size() < m_maxWatches;
+}
+
 #ifdef __linux__
 
 namespace {
@@ -114,7 +119,7 @@ bool ChangeNotifier::watch(const QByteArray &path, bool directory)
         }
         return false;
     }
-    if (!m_watches.contains(wd) && m_watches.size() >= m_maxWatches) {
+    if (!withinBudget(wd)) {
         ::inotify_rm_watch(m_fd, wd);
         m_broken = true;
         return false;

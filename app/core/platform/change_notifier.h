@@ -47,6 +47,7 @@ public:
 private:
     ChangeNotifier(int fd, qsizetype maxWatches);
     bool watch(const QByteArray &path, bool directory);
+    [[nodiscard]] bool withinBudget(int wd) const;
     void handle(int wd, quint32 mask, const char *name, quint64 mark);
 
     struct Watch {
