@@ -18,9 +18,11 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -255,6 +257,39 @@ void BM_WarmBuild(benchmark::State &state)
     state.counters["cachedLogs"] = double(service.cachedLogCount());
 }
 BENCHMARK(BM_WarmBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Warm without a change notifier (as where the platform has none): every log is statted.
+void BM_WarmBuildStatEveryFile(benchmark::State &state)
+{
+    const WorkBuddyPaths paths(tree().root);
+    WorkBuddyUsageService service(paths, {}, WorkBuddyUsageService::ChangeWatching::statEveryFile);
+    UsageStatistics statistics = build(service);
+    for (auto _ : state) {
+        statistics = build(service);
+        benchmark::DoNotOptimize(statistics);
+    }
+    reportSize(state, statistics);
+}
+BENCHMARK(BM_WarmBuildStatEveryFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Warm with one session log touched before each build: it is parsed again and the totals
+// are added up afresh.
+void BM_WarmBuildOneLogTouched(benchmark::State &state)
+{
+    const WorkBuddyPaths paths(tree().root);
+    QDirIterator logs(paths.projectsDir(), {QStringLiteral("*.jsonl")}, QDir::Files | QDir::Hidden,
+                      QDirIterator::Subdirectories);
+    const QByteArray touched = QFile::encodeName(logs.next());
+    WorkBuddyUsageService service(paths);
+    UsageStatistics statistics = build(service);
+    for (auto _ : state) {
+        ::utimensat(AT_FDCWD, touched.constData(), nullptr, 0);
+        statistics = build(service);
+        benchmark::DoNotOptimize(statistics);
+    }
+    reportSize(state, statistics);
+}
+BENCHMARK(BM_WarmBuildOneLogTouched)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The line parser alone over session logs already in memory, one thread.
 void BM_ParseSessionLogLines(benchmark::State &state)

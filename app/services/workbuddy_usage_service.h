@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/change_notifier.h"
+#include "core/utils/file_stamp.h"
 #include "data/models/usage_statistics.h"
 #include "data/workbuddy/workbuddy_paths.h"
 #include "services/usage_json.h"
@@ -23,6 +25,11 @@
 // Builds the usage statistics of one WorkBuddy account from WorkBuddy's database, its
 // project session logs and its audit logs. Reads only. File and database work runs on the
 // thread pool; the parsed-log caches are touched only on the calling (GUI) thread.
+//
+// A build runs every few seconds, so each keeps what it derived and the next one reuses it
+// where the sources provably did not change: the database rows while the database files keep
+// their stamps, the projects walk while no folder changed, watched session logs the notifier
+// reports no change for, and the whole result while all of that and the period starts stay.
 class WorkBuddyUsageService {
 public:
     using NowSource = std::function<UsageTime()>;
@@ -41,10 +48,16 @@ public:
 
         static PeriodStarts at(UsageTime now);
         [[nodiscard]] bool counts(UsagePeriod period, UsageTime time) const;
+        bool operator==(const PeriodStarts &) const = default;
     };
 
+    // How a warm build learns that session logs changed: from a change notifier where the
+    // platform has one (statting only what it reports), else by statting every log.
+    enum class ChangeWatching { notifier, statEveryFile };
+
     // now defaults to the system clock; tests pass their own.
-    explicit WorkBuddyUsageService(const WorkBuddyPaths &paths, NowSource now = {});
+    explicit WorkBuddyUsageService(const WorkBuddyPaths &paths, NowSource now = {},
+                                   ChangeWatching watching = ChangeWatching::notifier);
     WorkBuddyUsageService(const WorkBuddyUsageService &) = delete;
     WorkBuddyUsageService &operator=(const WorkBuddyUsageService &) = delete;
     ~WorkBuddyUsageService();
@@ -66,6 +79,12 @@ public:
     // 2020-01-01 up to one day after now.
     static std::optional<UsageTime> uuidV7Time(std::string_view requestId, UsageTime now);
 
+    // The wall clock in nanoseconds that file times are judged against: a file changed shortly
+    // before it was read may change again without its times showing it, so it is read again.
+    // Tests move it ahead to have the files they just wrote count as settled.
+    using FileClock = std::function<qint64()>;
+    void setFileClock(FileClock clock);
+
     // How many session logs are held parsed (for diagnostics and tests).
     [[nodiscard]] qsizetype cachedLogCount() const { return m_tokenLogCache.size(); }
 
@@ -74,6 +93,9 @@ public:
         qint64 modifiedNs = 0;
         qint64 size = 0;
         std::shared_ptr<const UsageJson::TokenLog> log;
+        // The notifier mark after which the file was last checked with its watch in place;
+        // none when it is not watched.
+        std::optional<quint64> watchedSince;
 
         [[nodiscard]] bool matches(const QByteArray &otherPath, qint64 otherModifiedNs, qint64 otherSize) const
         {
@@ -81,8 +103,8 @@ public:
         }
     };
     struct CachedAuditFile {
-        qint64 modifiedNs = 0;
-        qint64 size = 0;
+        FileStamp stamp;
+        bool settled = false; // a change after the read is sure to change the stamp
         std::shared_ptr<const UsageJson::AuditEntries> entries;
     };
     // The first time of every request id over the audit files read in one scan (listing
@@ -90,24 +112,46 @@ public:
     struct AuditIndex {
         struct Source {
             QByteArray path;
-            qint64 modifiedNs = 0;
-            qint64 size = 0;
+            FileStamp stamp;
             bool operator==(const Source &) const = default;
         };
         std::vector<Source> sources;
+        bool settled = false; // every source's stamp is sure to change with its content
         std::vector<std::shared_ptr<const UsageJson::AuditEntries>> files; // own the ids the keys view
         std::unordered_map<std::string_view, UsageTime> firstTime;
     };
 
+    // What one build derived from its sources, kept to spare the next build the work while
+    // the sources provably stay the same (defined with the implementation).
+    struct DatabaseRows;
+    struct DatabaseSnapshot;
+    struct LogIndexSnapshot;
+    struct LogResolution;
+    struct ResultSnapshot;
+
 private:
     using LogPtr = std::shared_ptr<const UsageJson::TokenLog>;
+    using RowsPtr = std::shared_ptr<const DatabaseRows>;
+    using LogsPtr = std::shared_ptr<const std::vector<LogPtr>>;
 
-    // The parsed log of each session, none where the session has no readable log.
-    QCoro::Task<std::vector<LogPtr>> tokenLogs(std::vector<QByteArray> sessionIds, QByteArray zoneKey);
+    // A notifier mark for this build, none when changes are found by statting.
+    std::optional<quint64> pollChanges();
+    QCoro::Task<RowsPtr> databaseRows(QByteArray uid);
+    // The parsed log of each row's session, none where the session has no readable log.
+    QCoro::Task<LogsPtr> tokenLogs(RowsPtr rows, QByteArray zoneKey, std::optional<quint64> mark);
+    QCoro::Task<std::shared_ptr<const LogIndexSnapshot>> logIndex(std::optional<quint64> mark);
+    QCoro::Task<std::shared_ptr<const AuditIndex>> auditIndex();
 
     const WorkBuddyPaths &m_paths;
     NowSource m_now;
+    std::shared_ptr<ChangeNotifier> m_notifier; // none: stat every file
+    FileClock m_fileClock;
+    FileStamp m_projectsStamp;
     QHash<QByteArray, CachedTokenLog> m_tokenLogCache; // by session id
     QHash<QByteArray, CachedAuditFile> m_auditCache;   // by audit file path
     std::shared_ptr<const AuditIndex> m_auditIndex;
+    std::shared_ptr<const DatabaseSnapshot> m_database;
+    std::shared_ptr<const LogIndexSnapshot> m_logIndex;
+    std::shared_ptr<const LogResolution> m_resolution;
+    std::shared_ptr<const ResultSnapshot> m_result;
 };
