@@ -1,5 +1,6 @@
 #include "app_info_channel.h"
 #include "host_window.h"
+#include "item_lookup.h"
 
 #include "core/platform/method_channel.h"
 
@@ -28,19 +29,6 @@ QPalette darkPalette()
     palette.setColor(QPalette::Button, QColor(0x2A, 0x2A, 0x2A));
     palette.setColor(QPalette::ButtonText, Qt::white);
     return palette;
-}
-
-QQuickItem *findVisibleItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name && item->isVisible()) {
-        return item;
-    }
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findVisibleItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
 }
 
 // Rests the pointer on the middle of an element, as a hovering user would.

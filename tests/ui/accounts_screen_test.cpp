@@ -1,4 +1,5 @@
 #include "app_info_channel.h"
+#include "item_lookup.h"
 #include "core/app_services.h"
 #include "core/platform/method_channel.h"
 #include "core/utils/fs.h"
@@ -42,19 +43,6 @@ AuthBundle bundleFor(const QString &uid)
     bundle.files = {{QStringLiteral("Cookies"), QStringLiteral("Y29va2ll")},
                     {QStringLiteral("Local Storage/leveldb/1.log"), QStringLiteral("c3RvcmU=")}};
     return bundle;
-}
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name && item->isVisible()) {
-        return item;
-    }
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
 }
 
 QStringList savedUids(const TempHome &home)
@@ -121,7 +109,7 @@ protected:
         while (root->parentItem() != nullptr) {
             root = root->parentItem();
         }
-        return findItem(root, name);
+        return findVisibleItem(root, name);
     }
 
     QQuickItem *waitFor(const QString &name) const

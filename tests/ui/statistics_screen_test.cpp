@@ -1,4 +1,5 @@
 #include "core/app_services.h"
+#include "item_lookup.h"
 #include "run_task.h"
 #include "temp_home.h"
 #include "ui/account_switcher_model.h"
@@ -26,19 +27,6 @@ constexpr int patience = 30000;
 const QString uid = QStringLiteral("5f0c2a7e-3b4d-4e6f-9a8b-7c6d5e4f3a2b");
 const QString credits = QStringLiteral("积分");
 const QString tokens = QStringLiteral("Token");
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name && item->isVisible()) {
-        return item;
-    }
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 QString textOf(const QQuickItem *item)
 {
@@ -101,7 +89,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QQuickItem *find(const QString &name) const { return findItem(window->contentItem(), name); }
+    QQuickItem *find(const QString &name) const { return findVisibleItem(window->contentItem(), name); }
 
     QQuickItem *waitFor(const QString &name) const
     {
