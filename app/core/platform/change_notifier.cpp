@@ -20,10 +20,7 @@ constexpr qsizetype maxChangedPaths = 100'000;
 
 ChangeNotifier::ChangeNotifier(int fd, qsizetype maxWatches) : m_fd(fd), m_maxWatches(maxWatches) {}
 
-ChangeNotifier::~ChangeNotifier()
-{
-    ::close(m_fd);
-}
+ChangeNotifier::~ChangeNotifier() = default;
 
 bool ChangeNotifier::watchDirectory(const QByteArray &path)
 {
@@ -112,7 +109,7 @@ bool ChangeNotifier::reliableFor(const QByteArray &path)
 bool ChangeNotifier::watch(const QByteArray &path, bool directory)
 {
     const std::lock_guard lock(m_mutex);
-    const int wd = ::inotify_add_watch(m_fd, path.constData(), directory ? directoryEvents : fileEvents);
+    const int wd = ::inotify_add_watch(m_fd.get(), path.constData(), directory ? directoryEvents : fileEvents);
     if (wd < 0) {
         if (errno != ENOENT && errno != ENOTDIR) {
             m_broken = true;
@@ -120,7 +117,7 @@ bool ChangeNotifier::watch(const QByteArray &path, bool directory)
         return false;
     }
     if (!withinBudget(wd)) {
-        ::inotify_rm_watch(m_fd, wd);
+        ::inotify_rm_watch(m_fd.get(), wd);
         m_broken = true;
         return false;
     }
@@ -138,7 +135,7 @@ quint64 ChangeNotifier::poll()
     alignas(struct inotify_event) char buffer[64 * 1024];
     const std::lock_guard lock(m_mutex);
     for (;;) {
-        const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+        const ssize_t length = ::read(m_fd.get(), buffer, sizeof buffer);
         if (length < 0 && errno == EINTR) {
             continue;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/file_descriptor.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QtGlobal>
@@ -55,7 +57,7 @@ private:
         QList<QByteArray> paths; // a file reached by several names has one watch
     };
 
-    int m_fd;
+    FileDescriptor m_fd;
     qsizetype m_maxWatches;
     std::atomic<bool> m_broken{false};
     std::mutex m_mutex; // guards m_watches against watch() on pool threads
