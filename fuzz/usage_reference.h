@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <simdjson.h>
+
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -16,6 +18,24 @@
 #include <vector>
 
 namespace UsageReference {
+
+// The readers' one limit: a text nested deeper than simdjson's default depth that also
+// holds a number simdjson refuses (beyond 64 bits or the double range) is unreadable.
+inline bool deepWithRefusedNumber(std::string_view text)
+{
+    const simdjson::padded_string padded(text);
+    simdjson::dom::parser parser;
+    simdjson::dom::element document;
+    if (parser.parse(padded).get(document) != simdjson::DEPTH_ERROR) {
+        return false;
+    }
+    simdjson::dom::parser deep;
+    if (deep.allocate(text.size(), text.size())) {
+        return true;
+    }
+    const auto error = deep.parse(padded).get(document);
+    return error == simdjson::NUMBER_ERROR || error == simdjson::NUMBER_OUT_OF_RANGE;
+}
 
 // A finite number, or a text holding a number; none for anything else.
 inline std::optional<double> number(const Json &value)
@@ -60,7 +80,7 @@ inline std::vector<UsageJson::CreditEntry> creditEntries(std::string_view text)
 {
     std::vector<UsageJson::CreditEntry> entries;
     const auto document = JsonX::tryDecode(QByteArray(text.data(), qsizetype(text.size())));
-    if (!document || !document->is_object()) {
+    if (!document || !document->is_object() || deepWithRefusedNumber(text)) {
         return entries;
     }
     for (const auto &[key, value] : document->items()) {
@@ -101,7 +121,7 @@ inline std::optional<std::vector<UsageJson::TokenEvent>> tokenEvents(std::string
     std::vector<UsageJson::TokenEvent> events;
     forEachLine(text, [&events](std::string_view line) {
         const auto document = JsonX::tryDecode(QByteArray(line.data(), qsizetype(line.size())));
-        if (!document || !document->is_object()) {
+        if (!document || !document->is_object() || deepWithRefusedNumber(line)) {
             return;
         }
         const Json *provider = member(*document, "providerData");
@@ -135,7 +155,7 @@ inline std::optional<std::vector<AuditLine>> auditLines(std::string_view text)
     std::vector<AuditLine> lines;
     forEachLine(text, [&lines](std::string_view line) {
         const auto document = JsonX::tryDecode(QByteArray(line.data(), qsizetype(line.size())));
-        if (!document || !document->is_object()) {
+        if (!document || !document->is_object() || deepWithRefusedNumber(line)) {
             return;
         }
         const Json *requestId = member(*document, "requestId");

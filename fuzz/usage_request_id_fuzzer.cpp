@@ -12,7 +12,7 @@ namespace {
 
 std::optional<UsageTime> expectedTime(std::string_view id, UsageTime now)
 {
-    static const QRegularExpression version7(QStringLiteral("^[0-9a-fA-F]{12}7[0-9a-fA-F]{19}$"));
+    static const QRegularExpression version7(QStringLiteral("^[0-9a-fA-F]{12}7[0-9a-fA-F]{19}\\z"));
     QString digits = QString::fromLatin1(id.data(), qsizetype(id.size()));
     digits.remove(u'-');
     // Latin-1 keeps one character per byte, so no byte outside ASCII can pass as a digit.
