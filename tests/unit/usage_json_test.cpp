@@ -27,8 +27,8 @@ std::vector<char> padded(const std::string &text)
 
 TEST(UsageJsonTest, SessionLogLineNestedDeeplyStillCounts)
 {
-    const std::string log = R"({"timestamp":1700000000000,"providerData":{"rawUsage":{"total_tokens":5}},"x":)" +
-                            deeplyNested() + "}\n";
+    const std::string log =
+        R"({"timestamp":1700000000000,"providerData":{"rawUsage":{"total_tokens":5}},"x":)" + deeplyNested() + "}\n";
     const auto buffer = padded(log);
     const auto events = UsageJson::tokenEvents(buffer.data(), log.size());
     ASSERT_TRUE(events.has_value());
