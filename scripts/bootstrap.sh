@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build pkg-config clang-format
+  # fuzzers (clang with libFuzzer)
+  clang libclang-rt-14-dev
   # window toolkit
   qt6-base-dev qt6-declarative-dev qt6-5compat-dev qt6-httpserver-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then the same suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of every
+# fuzzer (clang, libFuzzer) on its seed corpus. --no-sanitize skips both sanitizer parts.
 # Usage: scripts/test.sh [--no-sanitize] [ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,4 +32,10 @@ if ((sanitize)); then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVROLIN_SANITIZE=ON
+
+  # The fuzzers: clang only, built apart from the application (see fuzz/).
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVROLIN_BUILD_FUZZERS=ON \
+    -DTAVROLIN_BUILD_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14
+  cmake --build build-fuzz -j "$jobs" --target tavrolin_fuzzers
+  (cd build-fuzz && ctest --output-on-failure --timeout 600 -L hardening "${ctest_args[@]}")
 fi

@@ -37,25 +37,42 @@ bool isNumberRefusal(simdjson::error_code error)
     return error == simdjson::NUMBER_ERROR || error == simdjson::NUMBER_OUT_OF_RANGE;
 }
 
-// Parses one JSON text. data must be padded unless copy is true. Texts with numbers that
-// simdjson refuses go through nlohmann, which reads them as doubles, and come back as its
-// compact form, so every reader sees one kind of document.
-std::optional<element> parse(const char *data, size_t size, bool copy, simdjson::padded_string &fallback)
+// What a parsed document may point into besides the thread's parser.
+struct ParseSpace {
+    simdjson::padded_string text;
+    std::optional<simdjson::dom::parser> deepParser;
+};
+
+// Parses one JSON text. data must be padded unless copy is true. Texts nested deeper than
+// the parser's default limit get a parser of their own (n bytes nest at most n deep).
+// Texts with numbers that simdjson refuses go through nlohmann, which reads them as
+// doubles, and come back as its compact form, so every reader sees one kind of document;
+// not the deep ones, whose re-encoding would recurse as deep as they nest.
+std::optional<element> parse(const char *data, size_t size, bool copy, ParseSpace &space)
 {
     element document;
-    const simdjson::error_code error = threadParser().parse(data, size, copy).get(document);
+    space.deepParser.reset();
+    simdjson::error_code error = threadParser().parse(data, size, copy).get(document);
+    if (error == simdjson::DEPTH_ERROR) {
+        simdjson::dom::parser &deep = space.deepParser.emplace();
+        error = deep.allocate(size, size);
+        if (error) {
+            return std::nullopt;
+        }
+        error = deep.parse(data, size, copy).get(document);
+    }
     if (!error) {
         return document;
     }
-    if (!isNumberRefusal(error)) {
+    if (!isNumberRefusal(error) || space.deepParser) {
         return std::nullopt;
     }
     const auto decoded = JsonX::tryDecode(QByteArray::fromRawData(data, qsizetype(size)));
     if (!decoded) {
         return std::nullopt;
     }
-    fallback = simdjson::padded_string(decoded->dump());
-    if (threadParser().parse(fallback).get(document)) {
+    space.text = simdjson::padded_string(decoded->dump());
+    if (threadParser().parse(space.text).get(document)) {
         return std::nullopt;
     }
     return document;
@@ -251,8 +268,8 @@ std::optional<UsageTime> timeOfMillis(qint64 millis)
 
 std::vector<CreditEntry> creditEntries(std::string_view json)
 {
-    simdjson::padded_string fallback;
-    const auto document = parse(json.data(), json.size(), true, fallback);
+    ParseSpace space;
+    const auto document = parse(json.data(), json.size(), true, space);
     const auto map = document ? asObject(document) : std::nullopt;
     if (!map) {
         return {};
@@ -324,9 +341,9 @@ std::optional<std::vector<TokenEvent>> tokenEvents(const char *data, size_t size
         return std::nullopt;
     }
     std::vector<TokenEvent> events;
-    simdjson::padded_string fallback;
+    ParseSpace space;
     forEachLine(data, size, [&](const char *line, size_t length) {
-        if (const auto document = parse(line, length, false, fallback)) {
+        if (const auto document = parse(line, length, false, space)) {
             if (const auto event = tokenEventOf(*document)) {
                 events.push_back(*event);
             }
@@ -341,9 +358,9 @@ std::optional<AuditEntries> auditEntries(const char *data, size_t size)
         return std::nullopt;
     }
     AuditEntries entries;
-    simdjson::padded_string fallback;
+    ParseSpace space;
     forEachLine(data, size, [&](const char *line, size_t length) {
-        const auto document = parse(line, length, false, fallback);
+        const auto document = parse(line, length, false, space);
         const auto map = document ? asObject(document) : std::nullopt;
         if (!map) {
             return;

@@ -23,42 +23,6 @@ QString defaultHost()
     return WorkBuddyDomain::hostOf(WorkBuddyDomain::defaultBaseUrl());
 }
 
-// A poll answer carries the token under one of three names; only a non-empty string counts.
-std::optional<QString> tokenOf(const Json &data)
-{
-    const Json *value = firstOf(data, {"token", "accessToken", "access_token"});
-    if (value == nullptr || !value->is_string() || value->get_ref<const std::string &>().empty()) {
-        return std::nullopt;
-    }
-    return JsonX::str(value);
-}
-
-Json accountRecordOf(const Json &response)
-{
-    const Json &data = dataObject(response);
-    for (const char *key : {"account", "user", "profile"}) {
-        const Json *value = JsonX::member(data, key);
-        if (value != nullptr && value->is_object()) {
-            return *value;
-        }
-    }
-    return data;
-}
-
-Json accountListOf(const Json &response)
-{
-    Json list = Json::array();
-    const Json *accounts = JsonX::member(dataObject(response), "accounts");
-    if (accounts != nullptr && accounts->is_array()) {
-        for (const Json &entry : *accounts) {
-            if (entry.is_object()) {
-                list.push_back(entry);
-            }
-        }
-    }
-    return list;
-}
-
 QString percentEncoded(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
@@ -269,6 +233,41 @@ QCoro::Task<void> WorkBuddyOAuthService::openWithDesktop(QUrl url)
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         throw StateError(QStringLiteral("无法打开 WorkBuddy 浏览器授权页面。"));
     }
+}
+
+std::optional<QString> WorkBuddyOAuthService::tokenOf(const Json &data)
+{
+    const Json *value = firstOf(data, {"token", "accessToken", "access_token"});
+    if (value == nullptr || !value->is_string() || value->get_ref<const std::string &>().empty()) {
+        return std::nullopt;
+    }
+    return JsonX::str(value);
+}
+
+Json WorkBuddyOAuthService::accountRecordOf(const Json &response)
+{
+    const Json &data = dataObject(response);
+    for (const char *key : {"account", "user", "profile"}) {
+        const Json *value = JsonX::member(data, key);
+        if (value != nullptr && value->is_object()) {
+            return *value;
+        }
+    }
+    return data;
+}
+
+Json WorkBuddyOAuthService::accountListOf(const Json &response)
+{
+    Json list = Json::array();
+    const Json *accounts = JsonX::member(dataObject(response), "accounts");
+    if (accounts != nullptr && accounts->is_array()) {
+        for (const Json &entry : *accounts) {
+            if (entry.is_object()) {
+                list.push_back(entry);
+            }
+        }
+    }
+    return list;
 }
 
 Json WorkBuddyOAuthService::mergeAccount(const Json &account, const Json &accountList)

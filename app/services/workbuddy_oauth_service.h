@@ -64,6 +64,13 @@ public:
     // Opens the address in the desktop's browser through the platform's opener, without a shell.
     static QCoro::Task<void> openWithDesktop(QUrl url);
 
+    // A poll answer's data object carries the token under one of three names; only a
+    // non-empty string counts, untrimmed.
+    static std::optional<QString> tokenOf(const Json &data);
+    // The account record of the account answer: "account", "user" or "profile", else its data.
+    static Json accountRecordOf(const Json &response);
+    // The object entries of the list answer's "accounts", in order.
+    static Json accountListOf(const Json &response);
     static Json mergeAccount(const Json &account, const Json &accountList);
 
 private:

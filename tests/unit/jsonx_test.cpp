@@ -119,3 +119,11 @@ TEST(JsonXTest, DecodingRejectsInvalidUtf8AndNumberTextsKeepAFraction)
     EXPECT_EQ(JsonX::numberText(NAN), "NaN");
     EXPECT_EQ(JsonX::numberText(-INFINITY), "-Infinity");
 }
+
+TEST(JsonXTest, DecodingRejectsANulByteAfterTheValue)
+{
+    EXPECT_EQ(JsonX::tryDecode(QByteArray("{\"a\":1}\0garbage", 15)), std::nullopt);
+    EXPECT_EQ(JsonX::tryDecode(QByteArray("[1]\0", 4)), std::nullopt);
+    EXPECT_THROW(JsonX::decode(QByteArray("\"x\"\0", 4)), std::exception);
+    EXPECT_NE(JsonX::tryDecode(QByteArray("\"\\u0000\"")), std::nullopt);
+}

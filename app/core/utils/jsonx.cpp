@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -63,6 +64,10 @@ namespace JsonX {
 
 Json decode(const QByteArray &utf8)
 {
+    // nlohmann stops at a NUL byte as if the text ended there; JSON never holds one raw.
+    if (utf8.contains('\0')) {
+        throw std::invalid_argument("JSON text holds a NUL byte");
+    }
     return Json::parse(utf8.cbegin(), utf8.cend());
 }
 
