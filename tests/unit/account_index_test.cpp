@@ -1,8 +1,6 @@
 #include "core/errors.h"
-#include "data/secure/account_store.h"
-#include "data/secure/file_secret_store.h"
-#include "temp_home.h"
 #include "run_task.h"
+#include "temp_vault.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,17 +30,11 @@ QByteArray fixture(const char *name)
     return file.readAll();
 }
 
-class AccountIndexTest : public ::testing::Test {
+class AccountIndexTest : public ::testing::Test, protected TempVault {
 protected:
     QList<AccountProfile> list() { return runTask(store.list()); }
     void saveIndex(const QByteArray &content) { home.write(indexPath, content); }
     QByteArray index() const { return home.read(indexPath); }
-
-    TempHome home;
-    MacOSPaths paths = home.paths();
-    FileSecretStore secrets{home.vaultDir() + "/secrets"};
-    CryptoService crypto{secrets};
-    AccountStore store{paths, crypto};
 };
 
 } // namespace
