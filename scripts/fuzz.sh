@@ -32,7 +32,10 @@ if ((${#names[@]} == 0)); then
   done
 fi
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# No allocation stacks: recording them slows the file-heavy fuzzers more than twofold as
+# the stack store grows. Every check stays on; running the fuzzer on a saved input
+# reproduces it with full stacks.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:malloc_context_size=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/fuzz/artifacts"
 status=0
