@@ -14,12 +14,12 @@ const char *AppError::what() const noexcept
 
 QString PlainError::text() const
 {
-    return QStringLiteral("Exception: ") + m_message;
+    return QStringLiteral("Exception: ") + message();
 }
 
 QString StateError::text() const
 {
-    return QStringLiteral("Bad state: ") + m_message;
+    return QStringLiteral("Bad state: ") + message();
 }
 
 QString ArgumentError::text() const
@@ -28,7 +28,7 @@ QString ArgumentError::text() const
     if (m_name) {
         result += QStringLiteral(" (%1)").arg(*m_name);
     }
-    result += QStringLiteral(": ") + m_message;
+    result += QStringLiteral(": ") + message();
     if (m_value) {
         result += QStringLiteral(": \"%1\"").arg(*m_value);
     }
@@ -42,7 +42,7 @@ OsError OsError::fromErrno(int errorNumber)
 
 QString FileSystemError::text() const
 {
-    QString result = QStringLiteral("FileSystemException: ") + m_message;
+    QString result = QStringLiteral("FileSystemException: ") + message();
     if (m_path) {
         result += QStringLiteral(", path = '%1'").arg(*m_path);
     }
@@ -54,12 +54,12 @@ QString FileSystemError::text() const
 
 QString CryptoError::text() const
 {
-    return QStringLiteral("CryptoException: ") + m_message;
+    return QStringLiteral("CryptoException: ") + message();
 }
 
 QString FormatError::text() const
 {
-    return QStringLiteral("FormatException: ") + m_message;
+    return QStringLiteral("FormatException: ") + message();
 }
 
 QString errorText(const std::exception &error)
@@ -80,15 +80,15 @@ QString TimeoutError::text() const
                               .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
                               .arg(seconds % 60, 2, 10, QLatin1Char('0'))
                               .arg(micros % 1000000, 6, 10, QLatin1Char('0'));
-    return QStringLiteral("TimeoutException after %1: %2").arg(limit, m_message);
+    return QStringLiteral("TimeoutException after %1: %2").arg(limit, message());
 }
 
 QString HttpError::text() const
 {
-    return QStringLiteral("HttpException: %1, uri = %2").arg(m_message, m_url.toString());
+    return QStringLiteral("HttpException: %1, uri = %2").arg(message(), url().toString());
 }
 
 QString NetworkError::text() const
 {
-    return QStringLiteral("SocketException: ") + m_message;
+    return QStringLiteral("SocketException: ") + message();
 }

@@ -19,44 +19,44 @@ private:
     mutable QByteArray m_what;
 };
 
-// "Exception: message"
-class PlainError : public AppError {
+// The part of every error that carries one message.
+class MessageError : public AppError {
 public:
-    explicit PlainError(QString message) : m_message(std::move(message)) {}
+    explicit MessageError(QString message) : m_message(std::move(message)) {}
     [[nodiscard]] const QString &message() const { return m_message; }
-    [[nodiscard]] QString text() const override;
 
 private:
     QString m_message;
+};
+
+// "Exception: message"
+class PlainError : public MessageError {
+public:
+    using MessageError::MessageError;
+    [[nodiscard]] QString text() const override;
 };
 
 // "Bad state: message"
-class StateError : public AppError {
+class StateError : public MessageError {
 public:
-    explicit StateError(QString message) : m_message(std::move(message)) {}
-    [[nodiscard]] const QString &message() const { return m_message; }
+    using MessageError::MessageError;
     [[nodiscard]] QString text() const override;
-
-private:
-    QString m_message;
 };
 
 // "Invalid argument (name): message: \"value\"", name and value optional.
-class ArgumentError : public AppError {
+class ArgumentError : public MessageError {
 public:
     ArgumentError(std::optional<QString> name, QString message, std::optional<QString> value = {}) :
+        MessageError(std::move(message)),
         m_name(std::move(name)),
-        m_message(std::move(message)),
         m_value(std::move(value))
     {
     }
     [[nodiscard]] const std::optional<QString> &name() const { return m_name; }
-    [[nodiscard]] const QString &message() const { return m_message; }
     [[nodiscard]] QString text() const override;
 
 private:
     std::optional<QString> m_name;
-    QString m_message;
     std::optional<QString> m_value;
 };
 
@@ -69,85 +69,71 @@ struct OsError {
 };
 
 // "FileSystemException: message, path = 'p' (OS Error: m, errno = n)"
-class FileSystemError : public AppError {
+class FileSystemError : public MessageError {
 public:
     FileSystemError(QString message, std::optional<QString> path = {}, std::optional<OsError> osError = {}) :
-        m_message(std::move(message)),
+        MessageError(std::move(message)),
         m_path(std::move(path)),
         m_osError(std::move(osError))
     {
     }
-    [[nodiscard]] const QString &message() const { return m_message; }
     [[nodiscard]] const std::optional<QString> &path() const { return m_path; }
     [[nodiscard]] const std::optional<OsError> &osError() const { return m_osError; }
     [[nodiscard]] QString text() const override;
 
 private:
-    QString m_message;
     std::optional<QString> m_path;
     std::optional<OsError> m_osError;
 };
 
 // "CryptoException: message"
-class CryptoError : public AppError {
+class CryptoError : public MessageError {
 public:
-    explicit CryptoError(QString message) : m_message(std::move(message)) {}
-    [[nodiscard]] const QString &message() const { return m_message; }
+    using MessageError::MessageError;
     [[nodiscard]] QString text() const override;
-
-private:
-    QString m_message;
 };
 
 // "FormatException: message": text that does not have the expected shape.
-class FormatError : public AppError {
+class FormatError : public MessageError {
 public:
-    explicit FormatError(QString message) : m_message(std::move(message)) {}
-    [[nodiscard]] const QString &message() const { return m_message; }
+    using MessageError::MessageError;
     [[nodiscard]] QString text() const override;
-
-private:
-    QString m_message;
 };
 
 // The text form of any caught exception; foreign exceptions keep their what().
 QString errorText(const std::exception &error);
 
 // "TimeoutException after H:MM:SS.ffffff: message": a wait that ran out.
-class TimeoutError : public AppError {
+class TimeoutError : public MessageError {
 public:
-    TimeoutError(QString message, std::chrono::milliseconds limit) : m_message(std::move(message)), m_limit(limit) {}
-    [[nodiscard]] const QString &message() const { return m_message; }
+    TimeoutError(QString message, std::chrono::milliseconds limit) : MessageError(std::move(message)), m_limit(limit) {}
     [[nodiscard]] std::chrono::milliseconds limit() const { return m_limit; }
     [[nodiscard]] QString text() const override;
 
 private:
-    QString m_message;
     std::chrono::milliseconds m_limit;
 };
 
-// "HttpException: message, uri = address": a failure status or an HTTP protocol failure.
-class HttpError : public AppError {
+// A failure of a request to the web service, with the address it went to.
+class WebError : public MessageError {
 public:
-    HttpError(QString message, QUrl url) : m_message(std::move(message)), m_url(std::move(url)) {}
-    [[nodiscard]] const QString &message() const { return m_message; }
+    WebError(QString message, QUrl url) : MessageError(std::move(message)), m_url(std::move(url)) {}
     [[nodiscard]] const QUrl &url() const { return m_url; }
-    [[nodiscard]] QString text() const override;
 
 private:
-    QString m_message;
     QUrl m_url;
 };
 
-// "SocketException: message": the connection could not be made or broke off.
-class NetworkError : public AppError {
+// "HttpException: message, uri = address": a failure status or an HTTP protocol failure.
+class HttpError : public WebError {
 public:
-    NetworkError(QString message, QUrl url) : m_message(std::move(message)), m_url(std::move(url)) {}
-    [[nodiscard]] const QString &message() const { return m_message; }
-    [[nodiscard]] const QUrl &url() const { return m_url; }
+    using WebError::WebError;
     [[nodiscard]] QString text() const override;
+};
 
-private:
-    QString m_message;
-    QUrl m_url;
+// "SocketException: message": the connection could not be made or broke off.
+class NetworkError : public WebError {
+public:
+    using WebError::WebError;
+    [[nodiscard]] QString text() const override;
 };
