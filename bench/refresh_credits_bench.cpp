@@ -9,8 +9,6 @@
 #include "support/temp_home.h"
 #include "support/web_stand_in.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 using namespace std::chrono_literals;
@@ -98,12 +96,3 @@ void oneWriteThrough(benchmark::State &state)
 BENCHMARK(oneWriteThrough)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,7 +3,6 @@
 #include "data/workbuddy/workbuddy_paths.h"
 #include "services/session_sync_service.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,12 +72,3 @@ void syncDatabase(benchmark::State &state)
 } // namespace
 
 BENCHMARK(syncDatabase)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

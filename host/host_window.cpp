@@ -1,22 +1,9 @@
 #include "host_window.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWindow>
+#include "ui/window_placement.h"
 
 void HostWindow::configure(QWindow &window)
 {
-    window.setMinimumSize(QSize(minimumWidth, minimumHeight));
-    window.resize(width, height);
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    if (screen != nullptr) {
-        QRect frame(QPoint(), window.size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window.setPosition(frame.topLeft());
-    }
+    WindowPlacement::openAtCentre(window);
     window.setTitle(QString());
 }

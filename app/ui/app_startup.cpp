@@ -1,11 +1,9 @@
 #include "ui/app_startup.h"
 
 #include "core/errors.h"
+#include "ui/window_placement.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -43,18 +41,7 @@ void applyWindowOptions(QWindow &window)
     if (window.windowStates() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized)) {
         window.setWindowStates(Qt::WindowNoState);
     }
-    window.resize(980, 660);
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    if (screen != nullptr) {
-        QRect frame(QPoint(), window.size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window.setScreen(screen);
-        window.setPosition(frame.topLeft());
-    }
-    window.setMinimumSize(QSize(880, 560));
+    WindowPlacement::openAtCentre(window);
     window.setTitle(QString());
 }
 
