@@ -4,6 +4,7 @@
 #include "core/utils/file_stamp.h"
 #include "data/models/usage_statistics.h"
 #include "data/workbuddy/workbuddy_paths.h"
+#include "services/usage_audit_index.h"
 #include "services/usage_json.h"
 
 #include <QByteArray>
@@ -30,6 +31,12 @@
 // where the sources provably did not change: the database rows while the database files keep
 // their stamps, the projects walk while no folder changed, watched session logs the notifier
 // reports no change for, and the whole result while all of that and the period starts stay.
+namespace UsageBuild {
+struct DatabaseRows;
+struct DatabaseSnapshot;
+struct LogIndexSnapshot;
+} // namespace UsageBuild
+
 class WorkBuddyUsageService {
 public:
     using NowSource = std::function<UsageTime()>;
@@ -102,36 +109,15 @@ public:
             return path == otherPath && modifiedNs == otherModifiedNs && size == otherSize;
         }
     };
-    struct CachedAuditFile {
-        FileStamp stamp;
-        bool settled = false; // a change after the read is sure to change the stamp
-        std::shared_ptr<const UsageJson::AuditEntries> entries;
-    };
-    // The first time of every request id over the audit files read in one scan (listing
-    // order, up to the first unreadable file), and what it was built from.
-    struct AuditIndex {
-        struct Source {
-            QByteArray path;
-            FileStamp stamp;
-            bool operator==(const Source &) const = default;
-        };
-        std::vector<Source> sources;
-        bool settled = false; // every source's stamp is sure to change with its content
-        std::vector<std::shared_ptr<const UsageJson::AuditEntries>> files; // own the ids the keys view
-        std::unordered_map<std::string_view, UsageTime> firstTime;
-    };
 
-    // What one build derived from its sources, kept to spare the next build the work while
-    // the sources provably stay the same (defined with the implementation).
-    struct DatabaseRows;
-    struct DatabaseSnapshot;
-    struct LogIndexSnapshot;
+private:
+    // What one build derived, kept to spare the next build the work while the sources
+    // provably stay the same (defined with the implementation).
     struct LogResolution;
     struct ResultSnapshot;
 
-private:
     using LogPtr = std::shared_ptr<const UsageJson::TokenLog>;
-    using RowsPtr = std::shared_ptr<const DatabaseRows>;
+    using RowsPtr = std::shared_ptr<const UsageBuild::DatabaseRows>;
     using LogsPtr = std::shared_ptr<const std::vector<LogPtr>>;
 
     // A notifier mark for this build, none when changes are found by statting.
@@ -139,8 +125,8 @@ private:
     QCoro::Task<RowsPtr> databaseRows(QByteArray uid);
     // The parsed log of each row's session, none where the session has no readable log.
     QCoro::Task<LogsPtr> tokenLogs(RowsPtr rows, QByteArray zoneKey, std::optional<quint64> mark);
-    QCoro::Task<std::shared_ptr<const LogIndexSnapshot>> logIndex(std::optional<quint64> mark);
-    QCoro::Task<std::shared_ptr<const AuditIndex>> auditIndex();
+    QCoro::Task<std::shared_ptr<const UsageBuild::LogIndexSnapshot>> logIndex(std::optional<quint64> mark);
+    QCoro::Task<std::shared_ptr<const UsageBuild::AuditIndex>> auditIndex();
 
     const WorkBuddyPaths &m_paths;
     NowSource m_now;
@@ -148,10 +134,10 @@ private:
     FileClock m_fileClock;
     FileStamp m_projectsStamp;
     QHash<QByteArray, CachedTokenLog> m_tokenLogCache; // by session id
-    QHash<QByteArray, CachedAuditFile> m_auditCache;   // by audit file path
-    std::shared_ptr<const AuditIndex> m_auditIndex;
-    std::shared_ptr<const DatabaseSnapshot> m_database;
-    std::shared_ptr<const LogIndexSnapshot> m_logIndex;
+    UsageBuild::AuditCache m_auditCache;
+    std::shared_ptr<const UsageBuild::AuditIndex> m_auditIndex;
+    std::shared_ptr<const UsageBuild::DatabaseSnapshot> m_database;
+    std::shared_ptr<const UsageBuild::LogIndexSnapshot> m_logIndex;
     std::shared_ptr<const LogResolution> m_resolution;
     std::shared_ptr<const ResultSnapshot> m_result;
 };
