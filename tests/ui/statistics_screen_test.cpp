@@ -170,7 +170,10 @@ TEST_F(StatisticsScreenTest, TilesHeadersMonthsAndThePopoverShowTheCollectedUsag
     QQuickItem *tokensBoard = find("statistic-daily-board-" + tokens);
     ASSERT_NE(creditsBoard, nullptr);
     ASSERT_NE(tokensBoard, nullptr);
-    EXPECT_EQ(creditsBoard->mapToScene({}).y(), tokensBoard->mapToScene({}).y()) << window->width();
+    // The layout settles at its next polish, which a loaded machine may not have reached yet.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return creditsBoard->mapToScene({}).y() == tokensBoard->mapToScene({}).y(); }, patience))
+        << creditsBoard->mapToScene({}).y() << " " << tokensBoard->mapToScene({}).y() << " " << window->width();
 
     // Today's cell: its label, and its popover with the exact value.
     QQuickItem *todayCell = cell(tokens, today);
