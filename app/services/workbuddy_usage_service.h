@@ -23,6 +23,12 @@
 #include <unordered_map>
 #include <vector>
 
+namespace UsageBuild {
+struct DatabaseRows;
+struct DatabaseSnapshot;
+struct LogIndexSnapshot;
+} // namespace UsageBuild
+
 // Builds the usage statistics of one WorkBuddy account from WorkBuddy's database, its
 // project session logs and its audit logs. Reads only. File and database work runs on the
 // thread pool; the parsed-log caches are touched only on the calling (GUI) thread.
@@ -31,12 +37,6 @@
 // where the sources provably did not change: the database rows while the database files keep
 // their stamps, the projects walk while no folder changed, watched session logs the notifier
 // reports no change for, and the whole result while all of that and the period starts stay.
-namespace UsageBuild {
-struct DatabaseRows;
-struct DatabaseSnapshot;
-struct LogIndexSnapshot;
-} // namespace UsageBuild
-
 class WorkBuddyUsageService {
 public:
     using NowSource = std::function<UsageTime()>;
