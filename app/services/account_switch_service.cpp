@@ -425,9 +425,9 @@ QString AccountSwitchService::targetSnapshotDocument(const AccountProfile &targe
 
 QString AccountSwitchService::formatUsage(double value)
 {
-    constexpr double integerLimit = 9007199254740992.0; // 2^53: every integer below is exact
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < integerLimit) {
-        return QString::number(static_cast<qint64>(value));
+    // 'f' with no fraction digits also writes whole numbers beyond the 64-bit range exactly.
+    if (std::isfinite(value) && value == std::trunc(value)) {
+        return QString::number(value, 'f', 0);
     }
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }

@@ -92,6 +92,8 @@ TEST_F(AccountDocumentsTest, TargetSnapshotEditionsAndCredits)
     EXPECT_EQ(AccountSwitchService::formatUsage(120.0), QStringLiteral("120"));
     EXPECT_EQ(AccountSwitchService::formatUsage(-3.0), QStringLiteral("-3"));
     EXPECT_EQ(AccountSwitchService::formatUsage(0.1), QStringLiteral("0.1"));
+    EXPECT_EQ(AccountSwitchService::formatUsage(1e16), QStringLiteral("10000000000000000"));
+    EXPECT_EQ(AccountSwitchService::formatUsage(-0.0), QStringLiteral("0"));
 }
 
 TEST_F(AccountDocumentsTest, TargetSnapshotKeepsAMatchingBaseRecord)
