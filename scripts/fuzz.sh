@@ -37,13 +37,16 @@ fi
 # reproduces it with full stacks.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:malloc_context_size=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Inputs take milliseconds, but the file-syncing fuzzers have stalled for 25 s while a build
+# shared the disk; a minute still catches a real hang without ending a long run falsely.
+per_input_limit=60
 mkdir -p "$build/fuzz/artifacts"
 status=0
 for name in "${names[@]}"; do
   found=$build/fuzz/corpus/$name
   log=$build/fuzz/$name.log
   mkdir -p "$found"
-  if nice -n 19 "$build/fuzz/${name}_fuzzer" "${limit[@]}" -print_final_stats=1 -timeout=25 -rss_limit_mb=2048 \
+  if nice -n 19 "$build/fuzz/${name}_fuzzer" "${limit[@]}" -print_final_stats=1 -timeout="$per_input_limit" -rss_limit_mb=2048 \
     -artifact_prefix="$build/fuzz/artifacts/$name-" "$found" "fuzz/corpus/$name" >"$log" 2>&1; then
     result=ok
   else
