@@ -43,7 +43,7 @@ std::optional<QString> open(const QString &stored)
         // A text that does not even decode must be reported as such, not as a later stage.
         bool parses = true;
         try {
-            CryptoService::parseEnvelope(stored);
+            CryptoService::parseEnvelope(stored.toUtf8());
         } catch (const std::exception &) {
             parses = false;
         }

@@ -123,6 +123,14 @@ QCoro::Task<Result<SwitchOutcome>> AccountSwitchService::switchTo(AccountProfile
         co_return Result<SwitchOutcome>::err(QStringLiteral("目标账号的登录态不存在或已损坏。"));
     }
     run->previousUid = co_await m_identity.currentUid();
+    // A login state too large to save is refused while WorkBuddy still runs untouched.
+    if (run->hasLeavingAccount()) {
+        try {
+            m_snapshots.ensureSavable();
+        } catch (const std::exception &error) {
+            co_return Result<SwitchOutcome>::err(errorText(error));
+        }
+    }
     run->wasRunning = co_await m_launcher.isRunning();
 
     bool failed = false;

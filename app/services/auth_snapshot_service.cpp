@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -30,7 +32,7 @@ std::filesystem::path toNative(const QString &path)
 }
 
 // Files below a directory item, as "item/relative/path" keys; links are refused.
-void captureDirectory(const QString &sessionDir, const QString &item, AuthBundle::Files &files)
+void listDirectory(const QString &sessionDir, const QString &item, AuthSnapshotService::FileList &files)
 {
     const QString root = Fs::join({sessionDir, item});
     std::error_code error;
@@ -44,12 +46,23 @@ void captureDirectory(const QString &sessionDir, const QString &item, AuthBundle
         if (kind == EntryKind::directory || walk->path().filename() == "LOCK") {
             continue;
         }
-        const QString relative = QDir(sessionDir).relativeFilePath(path);
-        files.emplace_back(relative, QString::fromLatin1(Fs::readAll(path).toBase64()));
+        files.emplace_back(QDir(sessionDir).relativeFilePath(path), path);
     }
     if (error) {
         throw FileSystemError(QStringLiteral("Directory listing failed"), root, OsError::fromErrno(error.value()));
     }
+}
+
+qint64 sizeOf(const QString &path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(toNative(path), error);
+    return error ? 0 : qint64(size);
+}
+
+QString dataSize(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat);
 }
 
 bool belongsTo(const QString &key, const QString &item)
@@ -121,17 +134,13 @@ AuthSnapshotService::AuthSnapshotService(const WorkBuddyPaths &paths, MicrosCloc
 {
 }
 
-QCoro::Task<AuthBundle> AuthSnapshotService::capture(QString uid) const
+AuthSnapshotService::FileList AuthSnapshotService::loginStateFiles() const
 {
-    if (!AuthBundle::isSafeUid(uid)) {
-        throw ArgumentError(QStringLiteral("uid"), QStringLiteral("账号 uid 包含非法路径字符。"), uid);
-    }
     const QString sessionDir = m_paths.appSessionDir();
     if (!Fs::exists(sessionDir)) {
         throw StateError(QStringLiteral("WorkBuddy 登录态目录不存在。"));
     }
-
-    AuthBundle::Files files;
+    FileList files;
     for (const QString &item : items()) {
         const QString path = Fs::join({sessionDir, item});
         if (Fs::kindOf(path, false) == EntryKind::link) {
@@ -139,9 +148,9 @@ QCoro::Task<AuthBundle> AuthSnapshotService::capture(QString uid) const
         }
         const EntryKind kind = Fs::kindOf(path, true);
         if (kind == EntryKind::file) {
-            files.emplace_back(item, QString::fromLatin1(Fs::readAll(path).toBase64()));
+            files.emplace_back(item, path);
         } else if (kind == EntryKind::directory) {
-            captureDirectory(sessionDir, item, files);
+            listDirectory(sessionDir, item, files);
         }
         const bool found = std::any_of(files.cbegin(), files.cend(),
                                        [&item](const auto &entry) { return belongsTo(entry.first, item); });
@@ -149,7 +158,46 @@ QCoro::Task<AuthBundle> AuthSnapshotService::capture(QString uid) const
             throw StateError(QStringLiteral("没有找到可保存的 ") + item + QStringLiteral(" 登录态。"));
         }
     }
-    co_return AuthBundle{uid, Clock::nowMs(), std::move(files)};
+    return files;
+}
+
+void AuthSnapshotService::ensureSavable(const FileList &files)
+{
+    qint64 total = 0;
+    for (const auto &entry : files) {
+        total += sizeOf(entry.second);
+    }
+    if (total > maxLoginStateBytes) {
+        throw StateError(QStringLiteral("WorkBuddy 的登录态有 %1，超过可保存的上限 %2。")
+                             .arg(dataSize(total), dataSize(maxLoginStateBytes)));
+    }
+}
+
+void AuthSnapshotService::ensureSavable() const
+{
+    FileList files;
+    try {
+        files = loginStateFiles();
+    } catch (const std::exception &) {
+        // Only the size is asked here; capture reports a missing or linked item itself.
+        return;
+    }
+    ensureSavable(files);
+}
+
+QCoro::Task<AuthBundle> AuthSnapshotService::capture(QString uid) const
+{
+    if (!AuthBundle::isSafeUid(uid)) {
+        throw ArgumentError(QStringLiteral("uid"), QStringLiteral("账号 uid 包含非法路径字符。"), uid);
+    }
+    const FileList files = loginStateFiles();
+    ensureSavable(files);
+    AuthBundle bundle{uid, Clock::nowMs(), {}};
+    bundle.files.reserve(files.size());
+    for (const auto &[key, path] : files) {
+        bundle.files.emplace_back(key, Fs::readAll(path));
+    }
+    co_return bundle;
 }
 
 void AuthSnapshotService::writeStage(const AuthBundle &bundle, const QString &stage) const
@@ -166,11 +214,7 @@ void AuthSnapshotService::writeStage(const AuthBundle &bundle, const QString &st
             throw StateError(QStringLiteral("认证快照包含非法路径。"));
         }
         createPrivateDirectories(stage, QFileInfo(target).path());
-        const std::optional<QByteArray> bytes = decodeStrictBase64(content.toLatin1());
-        if (!bytes) {
-            throw StateError(QStringLiteral("认证快照包含损坏的文件内容。"));
-        }
-        Fs::writeSynced(target, *bytes, 0600);
+        Fs::writeSynced(target, content, 0600);
         FilePerm::restrictFile(target);
     }
 }

@@ -39,7 +39,7 @@ QString credentialOf(int step)
 
 AuthBundle bundleOf(const QString &uid, int step)
 {
-    const QString content = QString::fromLatin1(QByteArray::number(step).toBase64());
+    const QByteArray content = QByteArray::number(step);
     return AuthBundle{
         uid, 1, {{QStringLiteral("Cookies"), content}, {QStringLiteral("Local Storage/leveldb/1.log"), content}}};
 }

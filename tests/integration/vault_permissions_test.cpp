@@ -52,13 +52,12 @@ protected:
         home.write(authFile, R"({"account":{"uid":")" + signedInUid.toUtf8() + R"("},"auth":{"accessToken":")" +
                                  signedInToken + R"(","domain":"www.workbuddy.example"}})");
         createWorkBuddyDb(home.file(QStringLiteral(".workbuddy/workbuddy.db")), {{QStringLiteral("s1"), signedInUid}});
-        runTask(services.store().save(
-            AccountProfile{signedInUid, QStringLiteral("Sam"), {}, {}, 1, {}, {}},
-            AuthBundle{signedInUid,
-                       1,
-                       {{QStringLiteral("Cookies"), QString::fromLatin1(("uid=" + signedInUid.toUtf8()).toBase64())},
-                        {QStringLiteral("Local Storage/leveldb/000003.log"),
-                         QString::fromLatin1(storageSecret.toBase64())}}}));
+        runTask(
+            services.store().save(AccountProfile{signedInUid, QStringLiteral("Sam"), {}, {}, 1, {}, {}},
+                                  AuthBundle{signedInUid,
+                                             1,
+                                             {{QStringLiteral("Cookies"), "uid=" + signedInUid.toUtf8()},
+                                              {QStringLiteral("Local Storage/leveldb/000003.log"), storageSecret}}}));
         workBuddy.start();
         ASSERT_TRUE(workBuddy.waitForReport().has_value());
         workBuddy.clearReport();

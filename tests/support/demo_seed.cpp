@@ -1,20 +1,25 @@
 // tavrolin-demo-seed <home>: fills a sandbox HOME with two saved accounts (through the real
 // vault), cached credits, and a WorkBuddy tree signed in as the first account: its login
-// state, account snapshot and a database with six weeks of usage. Together with the
-// WorkBuddy stand-in (scripts/run.sh --demo) the window can be seen working, switches
-// included, on a machine without WorkBuddy.
+// state, account snapshot and a database with six weeks of usage. Login states are real
+// SQLite Cookies and leveldb Local Storage, the live one as big as a real one (about
+// 31 MB), the saved ones a few MB. Together with the WorkBuddy stand-in (scripts/run.sh
+// --demo) the window can be seen working, switches included, on a machine without WorkBuddy.
 #include "core/app_services.h"
 #include "core/utils/fs.h"
 #include "core/utils/clock.h"
 #include "core/utils/sqlite_db.h"
+#include "login_state.h"
 #include "run_task.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -26,17 +31,37 @@ struct DemoAccount {
     double credits;
 };
 
+// Every file below a session folder but LOCK, raw bytes, as a capture reads WorkBuddy's.
+AuthBundle::Files sessionFiles(const QString &sessionDir)
+{
+    QStringList relatives;
+    QDirIterator walk(sessionDir, QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString relative = QDir(sessionDir).relativeFilePath(walk.next());
+        if (QFileInfo(relative).fileName() != QStringLiteral("LOCK")) {
+            relatives << relative;
+        }
+    }
+    relatives.sort();
+    AuthBundle::Files files;
+    for (const QString &relative : relatives) {
+        files.emplace_back(relative, Fs::readAll(Fs::join({sessionDir, relative})));
+    }
+    return files;
+}
+
+// A saved account's login state: real Cookies and leveldb, smaller than the live one.
 AuthBundle demoBundle(const QString &uid)
 {
+    const QTemporaryDir session;
+    if (!session.isValid()) {
+        throw std::runtime_error("no temporary directory for a login state");
+    }
+    writeRealisticLoginState(session.path(), uid, LoginStateShape::ofTotal(4 * 1024 * 1024));
     AuthBundle bundle;
     bundle.uid = uid;
     bundle.capturedAt = Clock::nowMs();
-    bundle.files = {
-        // The stand-in reads which account it is signed in with from this line.
-        {QStringLiteral("Cookies"), QString::fromLatin1(QByteArray("uid=" + uid.toUtf8()).toBase64())},
-        {QStringLiteral("Local Storage/leveldb/000003.log"),
-         QString::fromLatin1(QByteArray("demo storage of " + uid.toUtf8()).toBase64())},
-    };
+    bundle.files = sessionFiles(session.path());
     return bundle;
 }
 
@@ -51,16 +76,6 @@ QCoro::Task<void> seed(AccountStore *store, QList<DemoAccount> accounts)
         profile.createdAt = Clock::nowMs();
         co_await store->save(profile, demoBundle(account.uid));
         co_await store->saveCachedCredits(account.uid, account.credits);
-    }
-}
-
-// Puts the bundle's files where WorkBuddy keeps its login state.
-void installLoginState(const WorkBuddyPaths &workbuddy, const AuthBundle &bundle)
-{
-    for (const auto &[relative, content] : bundle.files) {
-        const QString path = Fs::join({workbuddy.appSessionDir(), relative});
-        Fs::createDirectories(QFileInfo(path).path());
-        Fs::writeSynced(path, QByteArray::fromBase64(content.toLatin1()));
     }
 }
 
@@ -116,7 +131,8 @@ int main(int argc, char **argv)
         AppServices services{MacOSPaths(home)};
         runTask(seed(&services.store(), accounts));
         const WorkBuddyPaths workbuddy(services.paths().workbuddyRoot());
-        installLoginState(workbuddy, demoBundle(accounts.first().uid));
+        // The live login state is as big as a real one, so a switch moves realistic sizes.
+        writeRealisticLoginState(workbuddy.appSessionDir(), accounts.first().uid, LoginStateShape::realistic());
         seedUsage(workbuddy, accounts.first().uid);
         const QString snapshot = workbuddy.accountSnapshotFile();
         Fs::createDirectories(QFileInfo(snapshot).path());

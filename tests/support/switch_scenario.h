@@ -27,11 +27,6 @@ inline const QString dbFile = QStringLiteral(".workbuddy/workbuddy.db");
 inline const QString authFile =
     QStringLiteral("Library/Application Support/WorkBuddyExtension/Data/Public/auth/workbuddy-desktop.info");
 
-inline QString b64(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toBase64());
-}
-
 // The stand-in reads the account from "uid=<uid>" in Cookies.
 inline QByteArray cookiesOf(const QString &uid)
 {
@@ -40,7 +35,7 @@ inline QByteArray cookiesOf(const QString &uid)
 
 inline AuthBundle bundleFor(const QString &uid, const QByteArray &storage)
 {
-    return AuthBundle{uid, 1, {{QStringLiteral("Cookies"), b64(cookiesOf(uid))}, {storageKey, b64(storage)}}};
+    return AuthBundle{uid, 1, {{QStringLiteral("Cookies"), cookiesOf(uid)}, {storageKey, storage}}};
 }
 
 inline QByteArray authDocumentOf(const QString &uid, const QString &domain)

@@ -124,7 +124,7 @@ QByteArray savedStorage(AccountStore &store, const QString &uid)
     }
     for (const auto &[key, content] : bundle->files) {
         if (key == SwitchScenario::storageKey) {
-            return QByteArray::fromBase64(content.toLatin1());
+            return content;
         }
     }
     return "(none)";

@@ -1,7 +1,8 @@
 // Stands in for the WorkBuddy desktop application in tests. Installed into a temporary
 // HOME as Applications/WorkBuddy.app/Contents/MacOS/WorkBuddy, it loads the account named
-// by the login state ("Cookies" holds "uid=<uid>") or, without one, by the auth document,
-// writes WorkBuddy's account snapshot for it, holds workbuddy.db open and quits on SIGTERM.
+// by the login state (the uid cookie of "Cookies", or its older plain-text form
+// "uid=<uid>"; see login_state.h) or, without one, by the auth document, writes
+// WorkBuddy's account snapshot for it, holds workbuddy.db open and quits on SIGTERM.
 //
 // $HOME/workbuddy-standin.json may ask for misbehaviour at start:
 //   "ignoreQuit": n         the first n SIGTERMs are ignored (1: the polite quit only)
@@ -14,6 +15,8 @@
 //   "startDelayMs": n       wait n ms before loading
 //   "lifetimeMs": n         quit after n ms (default 120000; 0: live until asked to quit)
 // After loading it writes $HOME/workbuddy-standin-report.json with what it saw.
+
+#include "login_state.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,16 +63,6 @@ void writeFile(const QString &path, const QByteArray &content)
     }
 }
 
-QString cookiesUid(const QString &home)
-{
-    QFile file(home + QStringLiteral("/.workbuddy/app/session/Cookies"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QString content = QString::fromUtf8(file.readAll()).trimmed();
-    return content.startsWith(QStringLiteral("uid=")) ? content.mid(4) : QString();
-}
-
 class StandIn {
 public:
     explicit StandIn(QString home) :
@@ -100,7 +93,8 @@ public:
         const QString authPath =
             m_home +
             QStringLiteral("/Library/Application Support/WorkBuddyExtension/Data/Public/auth/workbuddy-desktop.info");
-        const QString fromCookies = cookiesUid(m_home);
+        const QString fromCookies =
+            cookiesUid(m_home + QStringLiteral("/.workbuddy/app/session/Cookies")).value_or(QString());
         const QString fromAuth = readJsonObject(authPath)
                                      .value(QStringLiteral("account"))
                                      .toObject()

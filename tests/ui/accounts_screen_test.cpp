@@ -40,8 +40,8 @@ AuthBundle bundleFor(const QString &uid)
     AuthBundle bundle;
     bundle.uid = uid;
     bundle.capturedAt = 1;
-    bundle.files = {{QStringLiteral("Cookies"), QStringLiteral("Y29va2ll")},
-                    {QStringLiteral("Local Storage/leveldb/1.log"), QStringLiteral("c3RvcmU=")}};
+    bundle.files = {{QStringLiteral("Cookies"), QByteArray("cookie")},
+                    {QStringLiteral("Local Storage/leveldb/1.log"), QByteArray("store")}};
     return bundle;
 }
 

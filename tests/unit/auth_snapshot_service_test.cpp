@@ -3,6 +3,7 @@
 #include "support/workbuddy_fixture.h"
 
 #include "core/errors.h"
+#include "core/utils/fs.h"
 #include "data/workbuddy/account_profile_reader.h"
 #include "services/auth_snapshot_service.h"
 
@@ -24,7 +25,7 @@ std::map<QString, QByteArray> decodedFiles(const AuthBundle &bundle)
 {
     std::map<QString, QByteArray> files;
     for (const auto &[key, content] : bundle.files) {
-        files[key] = QByteArray::fromBase64(content.toLatin1());
+        files[key] = content;
     }
     return files;
 }
@@ -70,7 +71,7 @@ public:
     {
         AuthBundle bundle{uid, 1, {}};
         for (const auto &[key, content] : files) {
-            bundle.files.emplace_back(key, QString::fromLatin1(content.toBase64()));
+            bundle.files.emplace_back(key, content);
         }
         return bundle;
     }
@@ -239,8 +240,9 @@ TEST_F(AuthSnapshotTest, InvalidBundleIsRefusedBeforeAnythingChanges)
         bundleOf(uidA, {{QStringLiteral("Cookies"), "x"}, {QStringLiteral("Local Storage/../../escape"), "x"}}),
         AuthBundle{uidA,
                    1,
-                   {{QStringLiteral("Cookies"), QStringLiteral("not base64!")},
-                    {QStringLiteral("Local Storage/a"), QStringLiteral("QQ==")}}},
+                   {{QStringLiteral("Cookies"), QByteArray("one")},
+                    {QStringLiteral("Local Storage/a"), QByteArray("A")},
+                    {QStringLiteral("Cookies"), QByteArray("two")}}},
     };
     for (const AuthBundle &bundle : bundles) {
         try {
@@ -252,6 +254,32 @@ TEST_F(AuthSnapshotTest, InvalidBundleIsRefusedBeforeAnythingChanges)
     }
     EXPECT_EQ(tree(sessionDir()), before);
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("escape"))));
+}
+
+// A sparse file makes a login state over the limit without filling the disk.
+TEST_F(AuthSnapshotTest, LoginStateOverTheLimitIsRefusedNamingItsSize)
+{
+    writeLoginState("A");
+    QFile large(Fs::join({sessionDir(), QStringLiteral("Local Storage/leveldb/000009.ldb")}));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(AuthSnapshotService::maxLoginStateBytes));
+    large.close();
+    const QString expected = QStringLiteral("Bad state: WorkBuddy 的登录态有 1.0 GiB，超过可保存的上限 1.0 GiB。");
+    try {
+        service.ensureSavable();
+        ADD_FAILURE() << "a login state over the limit was accepted";
+    } catch (const AppError &error) {
+        EXPECT_EQ(error.text(), expected);
+    }
+    try {
+        runTask(service.capture(uidA));
+        ADD_FAILURE() << "a login state over the limit was captured";
+    } catch (const AppError &error) {
+        EXPECT_EQ(error.text(), expected);
+    }
+
+    ASSERT_TRUE(large.resize(AuthSnapshotService::maxLoginStateBytes - 64 * 1024));
+    EXPECT_NO_THROW(service.ensureSavable());
 }
 
 TEST_F(AuthSnapshotTest, ReadOnlyProfileFailsWhileStagingAndChangesNothing)

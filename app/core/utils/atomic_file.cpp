@@ -54,12 +54,17 @@ void renameWithBackup(const QString &temporary, const QString &target, const QSt
 
 void writeAtomic(const QString &target, const QByteArray &content)
 {
+    writeAtomic(target, [&content](const Fs::ByteSink &sink) { sink(content); });
+}
+
+void writeAtomic(const QString &target, const Fs::ContentProducer &produce)
+{
     const QString stamp = QString::number(Clock::nowMicros());
     const QString temporary = target + u'.' + stamp + QStringLiteral(".part");
     const QString backup = target + u'.' + stamp + QStringLiteral(".backup");
     TemporaryFileGuard guard(temporary);
 
-    Fs::write(temporary, content, 0600);
+    Fs::write(temporary, produce, 0600);
     crashPoint("write-atomic.after-temp-write");
     Fs::syncFile(temporary);
     FilePerm::restrictFile(temporary);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -45,7 +46,7 @@ int createForWriting(const QString &path, mode_t mode)
     return fd;
 }
 
-void writeAll(int fd, const QByteArray &data, const QString &path)
+void writeAll(int fd, QByteArrayView data, const QString &path)
 {
     qsizetype written = 0;
     while (written < data.size()) {
@@ -128,10 +129,17 @@ QByteArray readAll(const QString &path)
     if (fd.get() < 0) {
         fail(QStringLiteral("Cannot open file"), path, errno);
     }
-    QByteArray content;
-    char buffer[65536];
+    // Read straight into one buffer of the file's size: vault files reach gigabytes, and
+    // growing a buffer piece by piece would hold two copies at each step.
+    struct stat info {};
+    const qsizetype expected = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) ? qsizetype(info.st_size) : 0;
+    QByteArray content(std::max<qsizetype>(expected, 65536), Qt::Uninitialized);
+    qsizetype filled = 0;
     for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (filled == content.size()) {
+            content.resize(content.size() * 2);
+        }
+        const ssize_t count = ::read(fd.get(), content.data() + filled, size_t(content.size() - filled));
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -141,8 +149,9 @@ QByteArray readAll(const QString &path)
         if (count == 0) {
             break;
         }
-        content.append(buffer, count);
+        filled += count;
     }
+    content.truncate(filled);
     return content;
 }
 
@@ -150,6 +159,13 @@ void write(const QString &path, const QByteArray &data, mode_t mode)
 {
     FileDescriptor fd(createForWriting(path, mode));
     writeAll(fd.get(), data, path);
+    closeChecked(fd, path);
+}
+
+void write(const QString &path, const ContentProducer &produce, mode_t mode)
+{
+    FileDescriptor fd(createForWriting(path, mode));
+    produce([&fd, &path](QByteArrayView piece) { writeAll(fd.get(), piece, path); });
     closeChecked(fd, path);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 
 // Thin POSIX file operations that report failures as FileSystemError with the OS error,
@@ -13,6 +15,10 @@
 namespace Fs {
 
 enum class EntryKind { none, file, directory, link, other };
+
+// Hands content to a writer piece by piece, for content too large to build whole first.
+using ByteSink = std::function<void(QByteArrayView)>;
+using ContentProducer = std::function<void(const ByteSink &)>;
 
 // The kind of entry at path; with followLinks a link reports its target's kind.
 EntryKind kindOf(const QString &path, bool followLinks = true);
@@ -27,6 +33,7 @@ QByteArray readAll(const QString &path);
 // Creates or truncates path with the given mode and writes data, leaving it to the system
 // when the data reaches the disk.
 void write(const QString &path, const QByteArray &data, mode_t mode = 0600);
+void write(const QString &path, const ContentProducer &produce, mode_t mode = 0600);
 // Flushes a file's data to the disk (F_FULLFSYNC on macOS, fsync where that is refused).
 void syncFile(const QString &path);
 // write, then syncFile: the content is on the disk before anything renames the file.

@@ -1,5 +1,6 @@
 #include "data/models/auth_bundle.h"
 
+#include "core/utils/base64.h"
 #include "core/utils/jsonx.h"
 
 #include <QRegularExpression>
@@ -34,20 +35,6 @@ bool isPosixNormal(const QString &path)
 
 } // namespace
 
-std::optional<QByteArray> decodeStrictBase64(const QByteArray &text)
-{
-    static const QRegularExpression shape(
-        QStringLiteral("^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$"));
-    if (!shape.match(QString::fromLatin1(text)).hasMatch()) {
-        return std::nullopt;
-    }
-    auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) {
-        return std::nullopt;
-    }
-    return *decoded;
-}
-
 bool AuthBundle::isSafeUid(const QString &uid)
 {
     static const QRegularExpression safeUid(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_-]{0,127}$"));
@@ -79,45 +66,102 @@ bool AuthBundle::isValid() const
     if (!isSafeUid(uid) || files.empty()) {
         return false;
     }
+    QSet<QString> paths;
     QSet<QString> roots;
-    for (const auto &[path, content] : files) {
-        if (!isSafeRelativePath(path) || !decodeStrictBase64(content.toLatin1())) {
+    for (const auto &entry : files) {
+        const QString &path = entry.first;
+        // One path holds one content; a second would be lost in the stored form.
+        if (!isSafeRelativePath(path) || paths.contains(path)) {
             return false;
         }
+        paths.insert(path);
         roots.insert(firstComponent(path));
     }
     return roots.contains(cookiesRoot) && roots.contains(localStorageRoot);
 }
 
-QByteArray AuthBundle::encode() const
+qint64 AuthBundle::size() const
 {
-    Json json = Json::object();
-    json["version"] = 1;
-    json["uid"] = uid.toStdString();
-    json["capturedAt"] = capturedAt;
-    Json filesJson = Json::object();
-    for (const auto &[path, content] : files) {
-        filesJson[path.toStdString()] = content.toStdString();
+    qint64 total = 0;
+    for (const auto &entry : files) {
+        total += entry.second.size();
     }
-    json["files"] = std::move(filesJson);
-    return JsonX::encodeCompact(json);
+    return total;
 }
 
-std::optional<AuthBundle> AuthBundle::tryDecode(const QByteArray &utf8)
+QByteArray AuthBundle::encode() const
+{
+    // The same bytes as dumping the JSON tree, which would hold every file three times over.
+    const auto quoted = [](const QString &text) { return QByteArray::fromStdString(Json(text.toStdString()).dump()); };
+    QByteArray json =
+        R"({"version":1,"uid":)" + quoted(uid) + R"(,"capturedAt":)" + QByteArray::number(capturedAt) + R"(,"files":{)";
+    std::vector<QByteArray> keys;
+    keys.reserve(files.size());
+    qsizetype total = json.size() + 2;
+    for (const auto &[path, content] : files) {
+        keys.push_back(quoted(path));
+        total += keys.back().size() + Base64::encodedSize(content.size()) + 4;
+    }
+    json.reserve(total);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (i > 0) {
+            json += ',';
+        }
+        json += keys[i] + ":\"";
+        const QByteArray &content = files[i].second;
+        const qsizetype at = json.size();
+        json.resize(at + Base64::encodedSize(content.size()));
+        Base64::encodeInto(content.constData(), content.size(), json.data() + at);
+        json += '"';
+    }
+    json += "}}";
+    return json;
+}
+
+namespace {
+
+// A file member's base64 text; members that are not text read as their JSON text, as
+// every other string map of the stored formats does.
+std::string memberText(const Json &member)
+{
+    if (member.is_string()) {
+        return member.get<std::string>();
+    }
+    return JsonX::str(&member).toStdString();
+}
+
+} // namespace
+
+std::optional<AuthBundle> AuthBundle::tryDecode(QByteArray utf8)
 {
     try {
-        const auto decoded = JsonX::tryDecode(utf8);
+        auto decoded = JsonX::tryDecode(utf8);
+        utf8 = QByteArray();
         if (!decoded || !decoded->is_object()) {
             return std::nullopt;
         }
-        const Json &map = *decoded;
+        Json &map = *decoded;
         if (JsonX::intOf(JsonX::member(map, "version"), 0) != 1) {
             return std::nullopt;
         }
         AuthBundle bundle;
         bundle.uid = JsonX::str(JsonX::member(map, "uid"));
         bundle.capturedAt = JsonX::intOf(JsonX::member(map, "capturedAt"), 0);
-        bundle.files = JsonX::stringMapOf(JsonX::member(map, "files"));
+        const auto filesMember = map.find("files");
+        if (filesMember == map.end() || !filesMember->is_object()) {
+            return std::nullopt;
+        }
+        for (auto &[path, member] : filesMember->items()) {
+            std::string text = member.is_object() || member.is_array() ? member.dump() : memberText(member);
+            // Each file's text goes as soon as its bytes are out, so the tree never
+            // coexists with all of the decoded files.
+            member = nullptr;
+            auto bytes = Base64::decodeStrict(QByteArrayView(text.data(), qsizetype(text.size())));
+            if (!bytes) {
+                return std::nullopt;
+            }
+            bundle.files.emplace_back(QString::fromStdString(path), std::move(*bytes));
+        }
         if (!bundle.isValid()) {
             return std::nullopt;
         }

@@ -194,11 +194,11 @@ QCoro::Task<void> AccountStore::saveCachedCredits(QString uid, double credits)
     writeIndex(profiles, index.damaged);
 }
 
-QCoro::Task<void> AccountStore::sealTo(QString path, QString plaintext)
+QCoro::Task<void> AccountStore::sealTo(QString path, QByteArray plaintext)
 {
     ensureDirs();
-    const QString sealed = co_await m_crypto.encrypt(std::move(plaintext));
-    writeAtomic(path, sealed.toUtf8());
+    const SealedText sealed = co_await m_crypto.seal(std::move(plaintext));
+    writeAtomic(path, [&sealed](const Fs::ByteSink &sink) { sealed.writeTo(sink); });
 }
 
 QCoro::Task<void> AccountStore::save(AccountProfile profile, AuthBundle bundle)
@@ -208,7 +208,11 @@ QCoro::Task<void> AccountStore::save(AccountProfile profile, AuthBundle bundle)
         throw StateError(QStringLiteral("账号元数据与认证快照不匹配。"));
     }
     const AsyncMutex::Lock turn = co_await m_updates.lock();
-    co_await sealTo(accountFile(profile.uid, FileKind::bundle), QString::fromUtf8(bundle.encode()));
+    QByteArray plaintext = bundle.encode();
+    // The encoded text holds everything from here on; a caller who moved the bundle in
+    // gets its memory back before sealing.
+    bundle = AuthBundle();
+    co_await sealTo(accountFile(profile.uid, FileKind::bundle), std::move(plaintext));
     record(std::move(profile));
 }
 
@@ -219,7 +223,7 @@ QCoro::Task<void> AccountStore::saveAuthorized(AccountProfile profile, QString c
         throw ArgumentError(std::nullopt, QStringLiteral("授权凭据为空。"));
     }
     const AsyncMutex::Lock turn = co_await m_updates.lock();
-    co_await sealTo(accountFile(profile.uid, FileKind::credential), std::move(credential));
+    co_await sealTo(accountFile(profile.uid, FileKind::credential), credential.toUtf8());
     record(std::move(profile));
 }
 
@@ -227,7 +231,7 @@ QCoro::Task<void> AccountStore::saveAuthDocument(QString uid, QString document)
 {
     validateUid(uid);
     const AsyncMutex::Lock turn = co_await m_updates.lock();
-    co_await sealTo(accountFile(uid, FileKind::authDocument), std::move(document));
+    co_await sealTo(accountFile(uid, FileKind::authDocument), document.toUtf8());
 }
 
 QCoro::Task<void> AccountStore::saveAccountSnapshot(QString uid, QString snapshot)
@@ -237,10 +241,10 @@ QCoro::Task<void> AccountStore::saveAccountSnapshot(QString uid, QString snapsho
         throw StateError(QStringLiteral("账号快照与账号 uid 不匹配。"));
     }
     const AsyncMutex::Lock turn = co_await m_updates.lock();
-    co_await sealTo(accountFile(uid, FileKind::accountSnapshot), std::move(snapshot));
+    co_await sealTo(accountFile(uid, FileKind::accountSnapshot), snapshot.toUtf8());
 }
 
-QCoro::Task<std::optional<QString>> AccountStore::openFile(QString uid, FileKind kind)
+QCoro::Task<std::optional<QByteArray>> AccountStore::openFile(QString uid, FileKind kind)
 {
     validateUid(uid);
     const QString path = accountFile(uid, kind);
@@ -248,23 +252,28 @@ QCoro::Task<std::optional<QString>> AccountStore::openFile(QString uid, FileKind
         co_return std::nullopt;
     }
     try {
-        const auto stored = decodeUtf8Strict(Fs::readAll(path));
-        if (!stored) {
-            co_return std::nullopt;
-        }
-        co_return co_await m_crypto.decrypt(*stored);
+        co_return co_await m_crypto.open(Fs::readAll(path));
     } catch (...) {
         co_return std::nullopt;
     }
 }
 
-QCoro::Task<std::optional<AuthBundle>> AccountStore::loadBundle(QString uid)
+QCoro::Task<std::optional<QString>> AccountStore::openText(QString uid, FileKind kind)
 {
-    const auto plaintext = co_await openFile(uid, FileKind::bundle);
+    const auto plaintext = co_await openFile(std::move(uid), kind);
     if (!plaintext) {
         co_return std::nullopt;
     }
-    auto bundle = AuthBundle::tryDecode(plaintext->toUtf8());
+    co_return decodeUtf8Strict(*plaintext);
+}
+
+QCoro::Task<std::optional<AuthBundle>> AccountStore::loadBundle(QString uid)
+{
+    auto plaintext = co_await openFile(uid, FileKind::bundle);
+    if (!plaintext) {
+        co_return std::nullopt;
+    }
+    auto bundle = AuthBundle::tryDecode(std::move(*plaintext));
     if (!bundle || bundle->uid != uid) {
         co_return std::nullopt;
     }
@@ -273,17 +282,17 @@ QCoro::Task<std::optional<AuthBundle>> AccountStore::loadBundle(QString uid)
 
 QCoro::Task<std::optional<QString>> AccountStore::loadAuthorized(QString uid)
 {
-    co_return co_await openFile(std::move(uid), FileKind::credential);
+    co_return co_await openText(std::move(uid), FileKind::credential);
 }
 
 QCoro::Task<std::optional<QString>> AccountStore::loadAuthDocument(QString uid)
 {
-    co_return co_await openFile(std::move(uid), FileKind::authDocument);
+    co_return co_await openText(std::move(uid), FileKind::authDocument);
 }
 
 QCoro::Task<std::optional<QString>> AccountStore::loadAccountSnapshot(QString uid)
 {
-    auto snapshot = co_await openFile(uid, FileKind::accountSnapshot);
+    auto snapshot = co_await openText(uid, FileKind::accountSnapshot);
     if (!snapshot || accountSnapshotUid(*snapshot) != uid) {
         co_return std::nullopt;
     }

@@ -64,8 +64,9 @@ private:
     void ensureDirs() const;
     void writeIndex(const QList<AccountProfile> &profiles, bool replacesDamaged) const;
     void keepDamagedIndex() const;
-    QCoro::Task<void> sealTo(QString path, QString plaintext);
-    QCoro::Task<std::optional<QString>> openFile(QString uid, FileKind kind);
+    QCoro::Task<void> sealTo(QString path, QByteArray plaintext);
+    QCoro::Task<std::optional<QByteArray>> openFile(QString uid, FileKind kind);
+    QCoro::Task<std::optional<QString>> openText(QString uid, FileKind kind);
     void record(AccountProfile profile) const;
 
     const PlatformPaths &m_paths;

@@ -2,11 +2,12 @@
 
 #include "core/errors.h"
 #include "core/utils/text.h"
-#include "data/models/auth_bundle.h"
+#include "core/utils/base64.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -41,50 +42,228 @@ struct Sealed {
     QByteArray tag;
 };
 
-Sealed sealGcm(const QByteArray &key, const QByteArray &nonce, const QByteArray &plaintext)
+// EVP takes int lengths; larger texts go through in pieces.
+constexpr qsizetype cipherPiece = qsizetype(1) << 30;
+
+using CipherUpdate = int (*)(EVP_CIPHER_CTX *, unsigned char *, int *, const unsigned char *, int);
+
+bool updateInPlace(EVP_CIPHER_CTX *context, CipherUpdate update, QByteArray &text)
+{
+    auto *bytes = reinterpret_cast<unsigned char *>(text.data());
+    for (qsizetype at = 0; at < text.size(); at += cipherPiece) {
+        const int piece = int(std::min(cipherPiece, text.size() - at));
+        int length = 0;
+        if (update(context, bytes + at, &length, bytes + at, piece) != 1 || length != piece) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Encrypts text in its own buffer (GCM needs no padding) and returns the tag.
+QByteArray sealGcm(const QByteArray &key, const QByteArray &nonce, QByteArray &text)
 {
     const CipherContext context = newContext();
-    const auto *keyBytes = reinterpret_cast<const unsigned char *>(key.constData());
-    const auto *nonceBytes = reinterpret_cast<const unsigned char *>(nonce.constData());
-    Sealed sealed{QByteArray(plaintext.size(), Qt::Uninitialized),
-                  QByteArray(CryptoService::tagLength, Qt::Uninitialized)};
+    QByteArray tag(CryptoService::tagLength, Qt::Uninitialized);
+    unsigned char end[16];
     int length = 0;
     if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, CryptoService::nonceLength, nullptr) != 1 ||
-        EVP_EncryptInit_ex(context.get(), nullptr, nullptr, keyBytes, nonceBytes) != 1 ||
-        EVP_EncryptUpdate(context.get(), reinterpret_cast<unsigned char *>(sealed.ciphertext.data()), &length,
-                          reinterpret_cast<const unsigned char *>(plaintext.constData()), int(plaintext.size())) != 1 ||
-        EVP_EncryptFinal_ex(context.get(), reinterpret_cast<unsigned char *>(sealed.ciphertext.data()) + length,
-                            &length) != 1 ||
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, CryptoService::tagLength, sealed.tag.data()) != 1) {
+        EVP_EncryptInit_ex(context.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
+                           reinterpret_cast<const unsigned char *>(nonce.constData())) != 1 ||
+        !updateInPlace(context.get(), EVP_EncryptUpdate, text) ||
+        EVP_EncryptFinal_ex(context.get(), end, &length) != 1 ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, CryptoService::tagLength, tag.data()) != 1) {
         throw CryptoError(QStringLiteral("加密失败。"));
     }
-    return sealed;
+    return tag;
 }
 
-// Returns none when the tag does not verify.
-std::optional<QByteArray> openGcm(const QByteArray &key, const QByteArray &nonce, const QByteArray &ciphertext,
-                                  QByteArray tag)
+// Decrypts text in its own buffer; false when the tag does not verify.
+bool openGcm(const QByteArray &key, const QByteArray &nonce, QByteArray &text, QByteArray tag)
 {
     const CipherContext context = newContext();
-    QByteArray plaintext(ciphertext.size(), Qt::Uninitialized);
+    unsigned char end[16];
     int length = 0;
     if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr) != 1 ||
         EVP_DecryptInit_ex(context.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
                            reinterpret_cast<const unsigned char *>(nonce.constData())) != 1 ||
-        EVP_DecryptUpdate(context.get(), reinterpret_cast<unsigned char *>(plaintext.data()), &length,
-                          reinterpret_cast<const unsigned char *>(ciphertext.constData()),
-                          int(ciphertext.size())) != 1 ||
+        !updateInPlace(context.get(), EVP_DecryptUpdate, text) ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, int(tag.size()), tag.data()) != 1) {
         throw CryptoError(QStringLiteral("解密失败：无法初始化解密。"));
     }
-    if (EVP_DecryptFinal_ex(context.get(), reinterpret_cast<unsigned char *>(plaintext.data()) + length, &length) !=
-        1) {
+    return EVP_DecryptFinal_ex(context.get(), end, &length) == 1;
+}
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Decodes base64 inside text's own buffer, accepting a missing final padding the way the
+// stored form always has; none when it is not base64.
+std::optional<QByteArray> decodePaddingOptional(QByteArray text)
+{
+    const qsizetype size = text.size();
+    const qsizetype rest = size % 4;
+    const qsizetype whole = size - rest;
+    if (rest == 1 || (rest > 0 && whole > 0 && text[whole - 1] == '=')) {
         return std::nullopt;
     }
-    return plaintext;
+    char last[4] = {'=', '=', '=', '='};
+    std::copy_n(text.constData() + whole, rest, last);
+    char *bytes = text.data();
+    const auto decoded = Base64::decodeStrictInto(bytes, whole, bytes);
+    const auto tail = rest > 0 ? Base64::decodeStrictInto(last, 4, bytes + decoded.value_or(0)) : qsizetype(0);
+    if (!decoded || !tail) {
+        return std::nullopt;
+    }
+    text.truncate(*decoded + *tail);
+    return text;
 }
+
+// Surrounding white space goes. Texts that end in something other than ASCII take the
+// slow way, which also knows the other Unicode spaces.
+QByteArray trimmed(QByteArray text)
+{
+    const bool asciiEnds = text.isEmpty() || (uchar(text.front()) < 0x80 && uchar(text.back()) < 0x80);
+    if (!asciiEnds) {
+        const auto unicode = decodeUtf8Strict(text);
+        return unicode ? unicode->trimmed().toUtf8() : text;
+    }
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isAsciiSpace(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && isAsciiSpace(text[end - 1])) {
+        --end;
+    }
+    if (begin > 0) {
+        text.remove(0, begin);
+        end -= begin;
+    }
+    text.truncate(end);
+    return text;
+}
+
+bool isBase64Character(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+           c == '=';
+}
+
+// Finds each top-level member "c" of an envelope's JSON whose value is a string of base64
+// characters, decodes it and leaves an empty string in its place. A login state's
+// ciphertext is most of the envelope, and the JSON parser would copy it once more.
+// Removing only characters inside a string of plain characters never changes whether or
+// how the rest parses. Returns what the last such member held when the last "c" member
+// was one of them.
+class CiphertextTaker {
+public:
+    explicit CiphertextTaker(QByteArray &json) : m_json(json) {}
+
+    std::optional<std::optional<QByteArray>> take()
+    {
+        qsizetype depth = 0;
+        Expect expect = Expect::other;
+        bool valueOfC = false;
+        std::optional<std::optional<QByteArray>> taken;
+        for (qsizetype i = 0; i < m_json.size(); ++i) {
+            const char c = m_json[i];
+            if (c == '"') {
+                qsizetype end = closingQuote(i);
+                if (end < 0) {
+                    return taken;
+                }
+                if (depth == 1 && expect == Expect::key) {
+                    valueOfC = keyIsC(i, end);
+                    expect = Expect::colon;
+                } else if (depth == 1 && expect == Expect::value) {
+                    if (valueOfC) {
+                        taken = takeString(i, end);
+                    }
+                    i = end;
+                    expect = Expect::comma;
+                    continue;
+                }
+                i = end;
+                continue;
+            }
+            if (c == '{' || c == '[') {
+                if (depth == 1 && expect == Expect::value) {
+                    clearIfC(valueOfC, taken);
+                    expect = Expect::comma;
+                }
+                ++depth;
+                if (depth == 1) {
+                    expect = c == '{' ? Expect::key : Expect::other;
+                }
+            } else if (c == '}' || c == ']') {
+                --depth;
+            } else if (depth == 1 && c == ':' && expect == Expect::colon) {
+                expect = Expect::value;
+            } else if (depth == 1 && c == ',' && expect != Expect::other) {
+                expect = Expect::key;
+            } else if (depth == 1 && expect == Expect::value && !isAsciiSpace(c)) {
+                clearIfC(valueOfC, taken);
+                expect = Expect::comma;
+            }
+        }
+        return taken;
+    }
+
+private:
+    enum class Expect { key, colon, value, comma, other };
+
+    // The index of the quote that ends the string opened at open, or -1.
+    [[nodiscard]] qsizetype closingQuote(qsizetype open) const
+    {
+        for (qsizetype i = open + 1; i < m_json.size(); ++i) {
+            if (m_json[i] == '\\') {
+                ++i;
+            } else if (m_json[i] == '"') {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    [[nodiscard]] bool keyIsC(qsizetype open, qsizetype close) const
+    {
+        const QByteArrayView key(m_json.constData() + open, close - open + 1);
+        if (!key.contains('\\')) {
+            return key == "\"c\"";
+        }
+        // An escaped key may still spell "c".
+        const auto decoded = JsonX::tryDecode(key.toByteArray());
+        return decoded && decoded->is_string() && decoded->get<std::string>() == "c";
+    }
+
+    // A later "c" member that is not taken out is the one the parser keeps.
+    static void clearIfC(bool valueOfC, std::optional<std::optional<QByteArray>> &taken)
+    {
+        if (valueOfC) {
+            taken.reset();
+        }
+    }
+
+    std::optional<std::optional<QByteArray>> takeString(qsizetype open, qsizetype &close)
+    {
+        const char *content = m_json.constData() + open + 1;
+        const qsizetype length = close - open - 1;
+        if (!std::all_of(content, content + length, isBase64Character)) {
+            return std::nullopt;
+        }
+        std::optional<QByteArray> bytes = Base64::decodeStrict(QByteArrayView(content, length));
+        m_json.remove(open + 1, length);
+        close = open + 1;
+        return std::optional<std::optional<QByteArray>>(std::in_place, std::move(bytes));
+    }
+
+    QByteArray &m_json;
+};
 
 QString base64(const QByteArray &bytes)
 {
@@ -109,7 +288,8 @@ QByteArray envelopeBytes(const Json &envelope, const char *key)
     if (value == nullptr || !value->is_string()) {
         throw FormatError(QStringLiteral("字段 %1 不是文本").arg(QLatin1String(key)));
     }
-    const auto decoded = decodeStrictBase64(QByteArray::fromStdString(value->get<std::string>()));
+    const std::string &text = value->get_ref<const std::string &>();
+    const auto decoded = Base64::decodeStrict(QByteArrayView(text.data(), qsizetype(text.size())));
     if (!decoded) {
         throw FormatError(QStringLiteral("字段 %1 不是有效的 base64").arg(QLatin1String(key)));
     }
@@ -139,23 +319,19 @@ QString CryptoService::normalize(const QString &text)
     return normalized;
 }
 
-Json CryptoService::parseEnvelope(const QString &stored)
+CryptoService::Envelope CryptoService::parseEnvelope(QByteArray stored)
 {
-    const QString normalized = normalize(stored);
-    if (!normalized.isSimpleText()) {
-        throw FormatError(QStringLiteral("不是有效的 base64"));
-    }
-    const auto bytes = decodeStrictBase64(normalized.toLatin1());
+    auto bytes = decodePaddingOptional(trimmed(std::move(stored)));
     if (!bytes) {
         throw FormatError(QStringLiteral("不是有效的 base64"));
     }
-    const auto text = decodeUtf8Strict(*bytes);
-    if (!text) {
+    if (!QByteArrayView(*bytes).isValidUtf8()) {
         throw FormatError(QStringLiteral("不是有效的 UTF-8"));
     }
-    Json envelope;
+    Envelope envelope;
+    envelope.ciphertext = CiphertextTaker(*bytes).take();
     try {
-        envelope = JsonX::decode(*bytes);
+        envelope.fields = JsonX::decode(*bytes);
     } catch (const std::exception &error) {
         throw FormatError(QStringLiteral("不是有效的 JSON：%1").arg(QString::fromUtf8(error.what())));
     }
@@ -181,7 +357,7 @@ QCoro::Task<QByteArray> CryptoService::loadOrCreateKey()
     const std::optional<QString> stored = co_await m_secretStore.read(m_keyName);
     if (stored && !stored->isEmpty()) {
         const QString normalized = normalize(*stored);
-        const auto key = normalized.isSimpleText() ? decodeStrictBase64(normalized.toLatin1()) : std::nullopt;
+        const auto key = normalized.isSimpleText() ? Base64::decodeStrict(normalized.toLatin1()) : std::nullopt;
         if (!key) {
             throw FormatError(QStringLiteral("密钥文件不是有效的 base64。"));
         }
@@ -205,28 +381,87 @@ QCoro::Task<void> CryptoService::resetDek()
     m_cachedKey.reset();
 }
 
-QCoro::Task<QString> CryptoService::encrypt(QString plaintext)
+SealedText::SealedText(QByteArray nonce, QByteArray ciphertext, QByteArray tag) :
+    m_nonce(std::move(nonce)),
+    m_ciphertext(std::move(ciphertext)),
+    m_tag(std::move(tag))
+{
+}
+
+namespace {
+
+// The envelope around the ciphertext, written as nlohmann would write the same members.
+QByteArray envelopeHead(const QByteArray &nonce)
+{
+    return R"({"v":1,"alg":")" + algorithmName.toLatin1() + R"(","n":")" + Base64::encode(nonce) + R"(","c":")";
+}
+
+QByteArray envelopeTail(const QByteArray &tag)
+{
+    return R"(","m":")" + Base64::encode(tag) + R"("})";
+}
+
+} // namespace
+
+qsizetype SealedText::size() const
+{
+    return Base64::encodedSize(envelopeHead(m_nonce).size() + Base64::encodedSize(m_ciphertext.size()) +
+                               envelopeTail(m_tag).size());
+}
+
+void SealedText::writeTo(const Fs::ByteSink &sink) const
+{
+    // Whole groups of three, so the pieces' base64 joins up without padding inside.
+    constexpr qsizetype piece = 48 * 1024;
+    Base64::StreamEncoder stored(sink);
+    stored.feed(envelopeHead(m_nonce));
+    QByteArray inner(Base64::encodedSize(piece), Qt::Uninitialized);
+    for (qsizetype at = 0; at < m_ciphertext.size(); at += piece) {
+        const qsizetype length = std::min(piece, m_ciphertext.size() - at);
+        Base64::encodeInto(m_ciphertext.constData() + at, length, inner.data());
+        stored.feed(QByteArrayView(inner.constData(), Base64::encodedSize(length)));
+    }
+    stored.feed(envelopeTail(m_tag));
+    stored.finish();
+}
+
+QByteArray SealedText::toBytes() const
+{
+    QByteArray text;
+    text.reserve(size());
+    writeTo([&text](QByteArrayView piece) { text.append(piece); });
+    return text;
+}
+
+QCoro::Task<SealedText> CryptoService::seal(QByteArray plaintext)
 {
     const QByteArray key = co_await dek();
-    const QByteArray nonce = secureRandom(nonceLength);
-    const Sealed sealed = sealGcm(key, nonce, plaintext.toUtf8());
-    Json envelope = Json::object();
-    envelope["v"] = 1;
-    envelope["alg"] = algorithmName.toStdString();
-    envelope["n"] = base64(nonce).toStdString();
-    envelope["c"] = base64(sealed.ciphertext).toStdString();
-    envelope["m"] = base64(sealed.tag).toStdString();
-    co_return base64(JsonX::encodeCompact(envelope));
+    QByteArray nonce = secureRandom(nonceLength);
+    QByteArray tag = sealGcm(key, nonce, plaintext);
+    co_return SealedText(std::move(nonce), std::move(plaintext), std::move(tag));
+}
+
+QCoro::Task<QString> CryptoService::encrypt(QString plaintext)
+{
+    const SealedText sealed = co_await seal(plaintext.toUtf8());
+    co_return QString::fromLatin1(sealed.toBytes());
 }
 
 QCoro::Task<QString> CryptoService::decrypt(QString stored)
 {
-    Json envelope;
+    const QByteArray plaintext = co_await open(stored.toUtf8());
+    co_return decodeUtf8Strict(plaintext).value_or(QString());
+}
+
+QCoro::Task<QByteArray> CryptoService::open(QByteArray stored)
+{
+    Envelope parsed;
     try {
-        envelope = parseEnvelope(stored);
+        parsed = parseEnvelope(std::move(stored));
     } catch (const std::exception &error) {
         throw CryptoError(QStringLiteral("信封解析失败：") + errorText(error));
     }
+    const Json &envelope = parsed.fields;
     if (!envelope.is_object()) {
         throw CryptoError(QStringLiteral("信封格式非法：顶层不是对象。"));
     }
@@ -243,9 +478,14 @@ QCoro::Task<QString> CryptoService::decrypt(QString stored)
 
     const QByteArray key = co_await dek();
 
-    std::optional<QByteArray> plaintext;
+    QByteArray text;
+    bool verified = false;
     try {
-        const QByteArray ciphertext = envelopeBytes(envelope, "c");
+        if (parsed.ciphertext && !*parsed.ciphertext) {
+            throw FormatError(QStringLiteral("字段 c 不是有效的 base64"));
+        }
+        text = parsed.ciphertext ? std::move(**parsed.ciphertext) : envelopeBytes(envelope, "c");
+        parsed.ciphertext.reset();
         const QByteArray nonce = envelopeBytes(envelope, "n");
         const QByteArray tag = envelopeBytes(envelope, "m");
         if (nonce.size() != nonceLength) {
@@ -254,18 +494,17 @@ QCoro::Task<QString> CryptoService::decrypt(QString stored)
         if (tag.size() != tagLength) {
             throw FormatError(QStringLiteral("校验标签长度必须为 16 字节"));
         }
-        plaintext = openGcm(key, nonce, ciphertext, tag);
+        verified = openGcm(key, nonce, text, tag);
     } catch (const CryptoError &) {
         throw;
     } catch (const std::exception &error) {
         throw CryptoError(QStringLiteral("解密失败：") + errorText(error));
     }
-    if (!plaintext) {
+    if (!verified) {
         throw CryptoError(QStringLiteral("密文校验失败：数据被篡改或 DEK 不匹配。"));
     }
-    const auto text = decodeUtf8Strict(*plaintext);
-    if (!text) {
+    if (!QByteArrayView(text).isValidUtf8()) {
         throw CryptoError(QStringLiteral("解密失败：明文不是有效的 UTF-8"));
     }
-    co_return *text;
+    co_return text;
 }

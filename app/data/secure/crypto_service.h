@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/async_mutex.h"
+#include "core/utils/fs.h"
 #include "core/utils/jsonx.h"
 #include "data/secure/secret_store.h"
 
@@ -12,6 +13,23 @@
 #include <functional>
 #include <optional>
 
+// A sealed text. Its stored form (base64 of the envelope JSON) is the largest copy of a
+// login state, so it is handed out piece by piece instead of being built whole.
+class SealedText {
+public:
+    SealedText(QByteArray nonce, QByteArray ciphertext, QByteArray tag);
+
+    // Characters of the stored form.
+    [[nodiscard]] qsizetype size() const;
+    void writeTo(const Fs::ByteSink &sink) const;
+    [[nodiscard]] QByteArray toBytes() const;
+
+private:
+    QByteArray m_nonce;
+    QByteArray m_ciphertext;
+    QByteArray m_tag;
+};
+
 // Seals vault texts with AES-256-GCM under one random data-encryption key (the "dek")
 // kept in the secret store. The stored form is base64 of a small JSON envelope.
 class CryptoService {
@@ -22,11 +40,23 @@ public:
     static constexpr int nonceLength = 12;
     static constexpr int tagLength = 16;
 
+    // An envelope read from a stored text. The ciphertext member is taken out before the
+    // JSON is parsed, so that a large one is not copied into the tree.
+    struct Envelope {
+        Json fields;
+        // Set when "c" was taken out; none inside means it was not strict base64.
+        std::optional<std::optional<QByteArray>> ciphertext;
+    };
+
     explicit CryptoService(SecretStore &secretStore, KeyGenerator keyGenerator = &CryptoService::randomDek,
                            QString keyName = QStringLiteral("dek"));
 
+    // Seals UTF-8 text; the plaintext's buffer becomes the ciphertext, so move it in.
+    QCoro::Task<SealedText> seal(QByteArray plaintext);
+    // The UTF-8 plaintext of a stored text. Fails with CryptoError for anything but an
+    // intact envelope sealed under this key. Decodes inside the stored text's buffer.
+    QCoro::Task<QByteArray> open(QByteArray stored);
     QCoro::Task<QString> encrypt(QString plaintext);
-    // Fails with CryptoError for anything but an intact envelope sealed under this key.
     QCoro::Task<QString> decrypt(QString stored);
     // Loads or creates the key; concurrent first callers share one load.
     QCoro::Task<QByteArray> dek();
@@ -35,8 +65,9 @@ public:
     static QByteArray randomDek();
     // Trims and pads with "=" to a multiple of four characters.
     static QString normalize(const QString &text);
-    // Base64, strict UTF-8 and JSON decoding of a stored text; throws on failure.
-    static Json parseEnvelope(const QString &stored);
+    // Base64, strict UTF-8 and JSON decoding of a stored text; throws on failure. White
+    // space around the text and missing final padding are accepted.
+    static Envelope parseEnvelope(QByteArray stored);
 
 private:
     QCoro::Task<QByteArray> loadOrCreateKey();
