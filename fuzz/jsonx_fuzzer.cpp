@@ -96,6 +96,13 @@ void checkValue(const Json &value, int depth)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input = Fuzz::bytes(data, size);
+    // Lifting strings of any length out before parsing changes neither tree nor verdict.
+    std::optional<Json> lifted;
+    try {
+        lifted = JsonX::decodeLarge(input, 1);
+    } catch (const std::exception &) {
+    }
+    FUZZ_CHECK(lifted == JsonX::tryDecode(input), input.toStdString());
     if (const auto document = JsonX::tryDecode(input)) {
         checkValue(*document, 0);
         // Both encodings decode to the same document.

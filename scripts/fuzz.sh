@@ -46,7 +46,7 @@ for name in "${names[@]}"; do
   found=$build/fuzz/corpus/$name
   log=$build/fuzz/$name.log
   mkdir -p "$found"
-  if nice -n 19 "$build/fuzz/${name}_fuzzer" "${limit[@]}" -print_final_stats=1 -timeout="$per_input_limit" -rss_limit_mb=2048 \
+  if nice -n 19 "$build/fuzz/${name}_fuzzer" "${limit[@]}" -max_len=262144 -print_final_stats=1 -timeout="$per_input_limit" -rss_limit_mb=2048 \
     -artifact_prefix="$build/fuzz/artifacts/$name-" "$found" "fuzz/corpus/$name" >"$log" 2>&1; then
     result=ok
   else

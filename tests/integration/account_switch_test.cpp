@@ -3,6 +3,7 @@
 #include "support/switch_scenario.h"
 #include "support/temp_home.h"
 #include "support/workbuddy_fixture.h"
+#include "login_state.h"
 
 #include "core/app_services.h"
 #include "core/errors.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -154,6 +156,31 @@ TEST_F(AccountSwitchTest, SwitchesBetweenTwoSavedAccountsWithWorkBuddyRunning)
     EXPECT_EQ(runTask(services->store().loadAccountSnapshot(uidA)), QString::fromUtf8(snapshotBefore));
     EXPECT_EQ(saved(uidA)->nickname, QStringLiteral("n-") + uidA);
     EXPECT_GE(saved(uidB)->lastUsedAt.value_or(0), before);
+}
+
+// Login states as large as real ones go away and come back byte for byte: 50 MiB with
+// a Cookies database and a leveldb table over 20 MiB.
+TEST_F(AccountSwitchTest, RealSizedLoginStatesGoAwayAndComeBackByteForByte)
+{
+    const QString session = home.file(QStringLiteral(".workbuddy/app/session"));
+    writeRealisticLoginState(session, uidA, LoginStateShape::ofTotal(50 * 1024 * 1024));
+    const LoginStateFiles loginA = readLoginState(session);
+    const LoginStateFiles loginB = generatedLoginState(uidB, LoginStateShape::realistic());
+    runTask(services->store().save(profileB, AuthBundle{uidB, 1, loginB}));
+    startStandIn();
+
+    EXPECT_EQ(runTask(services->switchTo(profileB)).currentUid, uidB);
+    ASSERT_EQ(standIn.waitForReport()->value(QStringLiteral("cookiesUid")).toString(), uidB);
+    EXPECT_TRUE(readLoginState(session) == loginB);
+    standIn.clearReport();
+
+    EXPECT_EQ(runTask(services->switchTo(profileA)).currentUid, uidA);
+    ASSERT_EQ(standIn.waitForReport()->value(QStringLiteral("cookiesUid")).toString(), uidA);
+    EXPECT_TRUE(readLoginState(session) == loginA);
+    // Captured in directory order; the files are what matter.
+    LoginStateFiles savedB = runTask(services->store().loadBundle(uidB))->files;
+    std::sort(savedB.begin(), savedB.end());
+    EXPECT_TRUE(savedB == loginB);
 }
 
 TEST_F(AccountSwitchTest, SwitchAfterOneThatWasCutOffKeepsTheLeavingAccountsSavedCopy)

@@ -16,6 +16,8 @@
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sqlite3.h>
 
 #include <iostream>
@@ -114,6 +116,9 @@ public:
     {
         AppServices services(home.paths(), shortTimings());
         seedSwitchScenario(home, services.store());
+        // Megabytes of login state, as real accounts have, so that the kills land while
+        // large files are being sealed, staged and swapped.
+        home.write(bulkFile, bulk);
         ownersBefore = sessionOwners(db());
         standIn.start();
         if (!standIn.waitForReport().has_value()) {
@@ -124,6 +129,21 @@ public:
     }
 
     [[nodiscard]] QString db() const { return home.file(dbFile); }
+
+    // A's large file is in WorkBuddy's places while A is signed in there, or in the vault.
+    [[nodiscard]] bool bulkKept(AccountStore &store) const
+    {
+        if (contentAt(home, cookies) == cookiesOf(uidA) && contentAt(home, bulkFile) == bulk) {
+            return true;
+        }
+        const std::optional<AuthBundle> saved = runTask(store.loadBundle(uidA));
+        return saved &&
+               std::find(saved->files.cbegin(), saved->files.cend(), std::pair(bulkKey, bulk)) != saved->files.cend();
+    }
+
+    const QString bulkKey = QStringLiteral("Local Storage/leveldb/000005.ldb");
+    const QString bulkFile = QStringLiteral(".workbuddy/app/session/") + bulkKey;
+    const QByteArray bulk = QByteArray(4 * 1024 * 1024, 'L') + QByteArray::number(42);
 
     // What a crash must never do, as a list of faults (empty when everything held).
     QStringList faultsAfterCrash(bool workBuddyExpected)
@@ -143,6 +163,7 @@ public:
         checkVault(store, check);
         check(loginStateKept(home, store, uidA, "A-storage"), QStringLiteral("A's login state is lost"));
         check(loginStateKept(home, store, uidB, "B-storage"), QStringLiteral("B's login state is lost"));
+        check(bulkKept(store), QStringLiteral("A's large login file is lost"));
         check(contentAt(home, authFile) == leavingAuthDocument() ||
                   runTask(store.loadAuthDocument(uidA)) == QString::fromUtf8(leavingAuthDocument()),
               QStringLiteral("A's auth document is lost"));

@@ -13,8 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -31,38 +29,10 @@ struct DemoAccount {
     double credits;
 };
 
-// Every file below a session folder but LOCK, raw bytes, as a capture reads WorkBuddy's.
-AuthBundle::Files sessionFiles(const QString &sessionDir)
-{
-    QStringList relatives;
-    QDirIterator walk(sessionDir, QDir::Files, QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QString relative = QDir(sessionDir).relativeFilePath(walk.next());
-        if (QFileInfo(relative).fileName() != QStringLiteral("LOCK")) {
-            relatives << relative;
-        }
-    }
-    relatives.sort();
-    AuthBundle::Files files;
-    for (const QString &relative : relatives) {
-        files.emplace_back(relative, Fs::readAll(Fs::join({sessionDir, relative})));
-    }
-    return files;
-}
-
 // A saved account's login state: real Cookies and leveldb, smaller than the live one.
 AuthBundle demoBundle(const QString &uid)
 {
-    const QTemporaryDir session;
-    if (!session.isValid()) {
-        throw std::runtime_error("no temporary directory for a login state");
-    }
-    writeRealisticLoginState(session.path(), uid, LoginStateShape::ofTotal(4 * 1024 * 1024));
-    AuthBundle bundle;
-    bundle.uid = uid;
-    bundle.capturedAt = Clock::nowMs();
-    bundle.files = sessionFiles(session.path());
-    return bundle;
+    return AuthBundle{uid, Clock::nowMs(), generatedLoginState(uid, LoginStateShape::ofTotal(4 * 1024 * 1024))};
 }
 
 QCoro::Task<void> seed(AccountStore *store, QList<DemoAccount> accounts)

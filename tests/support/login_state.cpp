@@ -2,8 +2,10 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <sqlite3.h>
@@ -398,4 +400,36 @@ std::optional<QString> cookiesUid(const QString &cookiesPath)
     }
     const QString text = QString::fromUtf8(head + file.readAll()).trimmed();
     return nonEmpty(text.startsWith(QStringLiteral("uid=")) ? text.mid(4) : QString());
+}
+
+LoginStateFiles readLoginState(const QString &sessionDir)
+{
+    QStringList relatives;
+    QDirIterator walk(sessionDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString relative = QDir(sessionDir).relativeFilePath(walk.next());
+        if (QFileInfo(relative).fileName() != QStringLiteral("LOCK")) {
+            relatives << relative;
+        }
+    }
+    relatives.sort();
+    LoginStateFiles files;
+    for (const QString &relative : relatives) {
+        QFile file(QDir(sessionDir).filePath(relative));
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw std::runtime_error("cannot read " + file.fileName().toStdString());
+        }
+        files.emplace_back(relative, file.readAll());
+    }
+    return files;
+}
+
+LoginStateFiles generatedLoginState(const QString &uid, const LoginStateShape &shape)
+{
+    const QTemporaryDir session;
+    if (!session.isValid()) {
+        throw std::runtime_error("no temporary directory for a login state");
+    }
+    writeRealisticLoginState(session.path(), uid, shape);
+    return readLoginState(session.path());
 }

@@ -4,10 +4,13 @@
 // demo: a Chromium-style "Cookies" SQLite database and a "Local Storage/leveldb" folder,
 // hundreds of KB to hundreds of MB, with content that differs per account.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Sizes in bytes of a generated login state.
 struct LoginStateShape {
@@ -43,3 +46,11 @@ void writeRealisticLoginState(const QString &sessionDir, const QString &uid,
 // The uid cookie's value in a Cookies database (opened read-only), or in the plain-text form
 // "uid=<uid>" older fixtures write; none when the file is missing or names no account.
 std::optional<QString> cookiesUid(const QString &cookiesPath);
+
+// Relative path and bytes of each file of a login state, as a capture reads them.
+using LoginStateFiles = std::vector<std::pair<QString, QByteArray>>;
+
+// Every file below sessionDir but LOCK files, sorted by relative path.
+LoginStateFiles readLoginState(const QString &sessionDir);
+// A login state of the given shape, generated in a temporary folder and read back.
+LoginStateFiles generatedLoginState(const QString &uid, const LoginStateShape &shape);

@@ -164,44 +164,6 @@ TEST_F(CryptoServiceTest, TextsOfEverySizeSealAndOpenToTheSameBytes)
     }
 }
 
-// The large ciphertext member is taken out before parsing; the result must be the one
-// the parser alone would give, wherever and however often the member appears.
-TEST_F(CryptoServiceTest, TheCiphertextMemberReadsAsTheJsonParserReadsIt)
-{
-    const Json good = envelopeOf(runTask(crypto.encrypt("taken")));
-    const std::string c = good["c"].get<std::string>();
-    const std::string n = good["n"].get<std::string>();
-    const std::string m = good["m"].get<std::string>();
-    const auto stored = [](const std::string &json) {
-        return QString::fromLatin1(QByteArray::fromStdString(json).toBase64());
-    };
-    const std::string tail = R"("n":")" + n + R"(","m":")" + m + R"("})";
-    const std::string escapedFirst =
-        QStringLiteral("\\u%1").arg(int(c[0]), 4, 16, QChar(u'0')).toStdString() + c.substr(1);
-    for (const std::string &opens : {
-             R"({"v":1,"c":")" + c + R"(",)" + tail,
-             R"({"c" : ")" + c + R"(" , "v":1,)" + tail,
-             R"({"v":1,"c":"AAAA","c":")" + c + R"(",)" + tail,
-             R"({"v":1,"c":5,"c":")" + c + R"(",)" + tail,
-             R"({"v":1,"\u0063":")" + c + R"(",)" + tail,
-             R"({"x":{"c":"AAAA"},"y":["c","AAAA"],"v":1,"c":")" + c + R"(",)" + tail,
-         }) {
-        EXPECT_EQ(runTask(crypto.decrypt(stored(opens))), "taken") << opens;
-    }
-    // An escape leaves the member to the parser, which reads it as the plain character.
-    EXPECT_EQ(runTask(crypto.decrypt(stored(R"({"v":1,"c":")" + escapedFirst + R"(",)" + tail))), "taken");
-    for (const std::string &fails : {
-             R"({"v":1,"c":")" + c + R"(","c":5,)" + tail,
-             R"({"v":1,"c":")" + c + R"(","\u0063":5,)" + tail,
-             R"({"v":1,"c":")" + c + R"(","c":{"c":"x"},)" + tail,
-             R"({"v":1,"c":")" + c.substr(1) + R"(",)" + tail,
-         }) {
-        EXPECT_TRUE(cryptoError(crypto, stored(fails)).startsWith("CryptoException: 解密失败：")) << fails;
-    }
-    EXPECT_TRUE(cryptoError(crypto, stored(R"({"v":1,"c":")" + c + R"(" ")" + tail))
-                    .startsWith("CryptoException: 信封解析失败："));
-}
-
 TEST_F(CryptoServiceTest, AnotherKeyCannotOpen)
 {
     const QString stored = runTask(crypto.encrypt("x"));

@@ -127,3 +127,38 @@ TEST(JsonXTest, DecodingRejectsANulByteAfterTheValue)
     EXPECT_THROW(JsonX::decode(QByteArray("\"x\"\0", 4)), std::exception);
     EXPECT_NE(JsonX::tryDecode(QByteArray("\"\\u0000\"")), std::nullopt);
 }
+
+// Long strings skip the parser; the tree and the verdict must be the parser's own.
+TEST(JsonXTest, DecodingLargeTextsGivesTheParsersTree)
+{
+    const std::string longText(300'000, 'Q');
+    const std::string quoted = '"' + longText + '"';
+    const std::string escaped = "\"\\u0041" + longText + "\"";
+    const std::string nonAscii = "\"" + longText + "é\"";
+    for (const std::string &json : {
+             R"({"v":1,"c":)" + quoted + "}",
+             R"({"c":)" + quoted + R"(,"c":5})",
+             R"({"c":5,"c":)" + quoted + "}",
+             R"({"files":{"a":)" + quoted + R"(,"b":)" + escaped + R"(,"c":)" + nonAscii + "}}",
+             "[" + quoted + "," + quoted + R"(,"short",{"k":)" + quoted + "}]",
+             "{" + quoted + ":" + quoted + "}",
+             R"({"x":{"c":)" + quoted + R"(},"y":[1.50,true,null]})",
+         }) {
+        for (const qsizetype liftedLength : {1, 1024}) {
+            EXPECT_EQ(JsonX::decodeLarge(QByteArray::fromStdString(json), liftedLength),
+                      JsonX::decode(QByteArray::fromStdString(json)))
+                << json.substr(0, 40);
+        }
+    }
+    for (const std::string &bad : {
+             R"({"c":)" + quoted + "",
+             R"({"c":)" + quoted + R"(,})",
+             R"({"c":)" + quoted + "}x",
+             '"' + longText,
+             R"({"c":)" + quoted + "}" + std::string(1, '\0'),
+             R"({"c":")" + longText + "\x01\"}",
+         }) {
+        EXPECT_THROW(JsonX::decodeLarge(QByteArray::fromStdString(bad)), std::exception) << bad.substr(0, 40);
+        EXPECT_THROW(JsonX::decode(QByteArray::fromStdString(bad)), std::exception) << bad.substr(0, 40);
+    }
+}

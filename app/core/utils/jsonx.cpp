@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -58,9 +59,136 @@ const Json &emptyArray()
     return empty;
 }
 
+struct LiftedString {
+    // Counts every string token, keys included, in the order of the text.
+    std::size_t token = 0;
+    std::string value;
+};
+
+// Whether the quote at quote is escaped: an odd number of backslashes before it.
+bool escapedAt(const char *begin, const char *quote)
+{
+    qsizetype backslashes = 0;
+    for (const char *at = quote - 1; at >= begin && *at == '\\'; --at) {
+        ++backslashes;
+    }
+    return backslashes % 2 == 1;
+}
+
+bool isPlain(const char *begin, const char *end)
+{
+    bool plain = true;
+    // No early exit: the plain loop is one the compiler vectorises.
+    for (const char *at = begin; at < end; ++at) {
+        const auto c = static_cast<unsigned char>(*at);
+        plain &= c >= 0x20 && c <= 0x7e && c != '\\';
+    }
+    return plain;
+}
+
+// Copies the text onto itself, leaving "" in place of each long plain string: printable
+// ASCII without escapes, whose text is its value, so the tree gets it unchanged.
+std::vector<LiftedString> liftLongStrings(QByteArray &text, qsizetype liftedLength)
+{
+    std::vector<LiftedString> lifted;
+    char *const bytes = text.data();
+    const qsizetype size = text.size();
+    qsizetype write = 0;
+    std::size_t token = 0;
+    for (qsizetype read = 0; read < size;) {
+        if (bytes[read] != '"') {
+            bytes[write++] = bytes[read++];
+            continue;
+        }
+        // The closing quote is the first one not escaped; plain strings have no escapes.
+        const char *quote = static_cast<const char *>(std::memchr(bytes + read + 1, '"', std::size_t(size - read - 1)));
+        while (quote != nullptr && escapedAt(bytes + read + 1, quote)) {
+            quote = static_cast<const char *>(std::memchr(quote + 1, '"', std::size_t(bytes + size - quote - 1)));
+        }
+        const qsizetype end = quote == nullptr ? size : quote - bytes;
+        if (end >= size) {
+            // Unterminated: left to the parser to refuse.
+            std::memmove(bytes + write, bytes + read, std::size_t(size - read));
+            write += size - read;
+            break;
+        }
+        const qsizetype length = end - read - 1;
+        if (length >= liftedLength && isPlain(bytes + read + 1, bytes + end)) {
+            lifted.push_back({token, std::string(bytes + read + 1, std::size_t(length))});
+            bytes[write++] = '"';
+            bytes[write++] = '"';
+        } else {
+            std::memmove(bytes + write, bytes + read, std::size_t(length + 2));
+            write += length + 2;
+        }
+        read = end + 1;
+        ++token;
+    }
+    text.truncate(write);
+    text.squeeze();
+    return lifted;
+}
+
+// Builds the tree as the parser would, putting each lifted string back in its place.
+class LiftedStringsDomBuilder {
+public:
+    LiftedStringsDomBuilder(Json &result, std::vector<LiftedString> lifted) :
+        m_builder(result),
+        m_lifted(std::move(lifted))
+    {
+    }
+
+    bool null() { return m_builder.null(); }
+    bool boolean(bool value) { return m_builder.boolean(value); }
+    bool number_integer(Json::number_integer_t value) { return m_builder.number_integer(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return m_builder.number_unsigned(value); }
+    bool number_float(Json::number_float_t value, const std::string &text)
+    {
+        return m_builder.number_float(value, text);
+    }
+    bool string(std::string &value) { return m_builder.string(restored(value)); }
+    bool binary(Json::binary_t &value) { return m_builder.binary(value); }
+    bool start_object(std::size_t elements) { return m_builder.start_object(elements); }
+    bool key(std::string &value) { return m_builder.key(restored(value)); }
+    bool end_object() { return m_builder.end_object(); }
+    bool start_array(std::size_t elements) { return m_builder.start_array(elements); }
+    bool end_array() { return m_builder.end_array(); }
+    bool parse_error(std::size_t position, const std::string &token, const nlohmann::detail::exception &error)
+    {
+        return m_builder.parse_error(position, token, error);
+    }
+
+private:
+    std::string &restored(std::string &value)
+    {
+        if (m_next < m_lifted.size() && m_lifted[m_next].token == m_token) {
+            value = std::move(m_lifted[m_next++].value);
+        }
+        ++m_token;
+        return value;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> m_builder;
+    std::vector<LiftedString> m_lifted;
+    std::size_t m_next = 0;
+    std::size_t m_token = 0;
+};
+
 } // namespace
 
 namespace JsonX {
+
+Json decodeLarge(QByteArray utf8, qsizetype liftedLength)
+{
+    std::vector<LiftedString> lifted = liftLongStrings(utf8, liftedLength);
+    if (utf8.contains('\0')) {
+        throw std::invalid_argument("JSON text holds a NUL byte");
+    }
+    Json result;
+    LiftedStringsDomBuilder builder(result, std::move(lifted));
+    Json::sax_parse(utf8.cbegin(), utf8.cend(), &builder);
+    return result;
+}
 
 Json decode(const QByteArray &utf8)
 {

@@ -20,6 +20,11 @@ using StringMap = std::vector<std::pair<QString, QString>>;
 // Strict UTF-8 JSON; throws std::exception on bad input.
 Json decode(const QByteArray &utf8);
 std::optional<Json> tryDecode(const QByteArray &utf8) noexcept;
+// The same tree as decode, for texts with strings of megabytes (a login state's files):
+// long plain strings are lifted out of the text before parsing and put into the tree
+// afterwards, instead of going through the parser character by character and once more
+// as a copy. Works inside utf8's buffer, so move the text in.
+Json decodeLarge(QByteArray utf8, qsizetype liftedLength = 1024);
 QByteArray encodeCompact(const Json &value);
 // Two-space indentation, ": " between key and value, non-ASCII unescaped.
 QByteArray encodePretty(const Json &value);

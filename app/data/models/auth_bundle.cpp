@@ -122,10 +122,10 @@ namespace {
 
 // A file member's base64 text; members that are not text read as their JSON text, as
 // every other string map of the stored formats does.
-std::string memberText(const Json &member)
+std::string memberText(Json member)
 {
     if (member.is_string()) {
-        return member.get<std::string>();
+        return std::move(member.get_ref<std::string &>());
     }
     return JsonX::str(&member).toStdString();
 }
@@ -135,12 +135,10 @@ std::string memberText(const Json &member)
 std::optional<AuthBundle> AuthBundle::tryDecode(QByteArray utf8)
 {
     try {
-        auto decoded = JsonX::tryDecode(utf8);
-        utf8 = QByteArray();
-        if (!decoded || !decoded->is_object()) {
+        Json map = JsonX::decodeLarge(std::move(utf8));
+        if (!map.is_object()) {
             return std::nullopt;
         }
-        Json &map = *decoded;
         if (JsonX::intOf(JsonX::member(map, "version"), 0) != 1) {
             return std::nullopt;
         }
@@ -152,7 +150,7 @@ std::optional<AuthBundle> AuthBundle::tryDecode(QByteArray utf8)
             return std::nullopt;
         }
         for (auto &[path, member] : filesMember->items()) {
-            std::string text = member.is_object() || member.is_array() ? member.dump() : memberText(member);
+            std::string text = member.is_object() || member.is_array() ? member.dump() : memberText(std::move(member));
             // Each file's text goes as soon as its bytes are out, so the tree never
             // coexists with all of the decoded files.
             member = nullptr;

@@ -148,123 +148,6 @@ QByteArray trimmed(QByteArray text)
     return text;
 }
 
-bool isBase64Character(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-           c == '=';
-}
-
-// Finds each top-level member "c" of an envelope's JSON whose value is a string of base64
-// characters, decodes it and leaves an empty string in its place. A login state's
-// ciphertext is most of the envelope, and the JSON parser would copy it once more.
-// Removing only characters inside a string of plain characters never changes whether or
-// how the rest parses. Returns what the last such member held when the last "c" member
-// was one of them.
-class CiphertextTaker {
-public:
-    explicit CiphertextTaker(QByteArray &json) : m_json(json) {}
-
-    std::optional<std::optional<QByteArray>> take()
-    {
-        qsizetype depth = 0;
-        Expect expect = Expect::other;
-        bool valueOfC = false;
-        std::optional<std::optional<QByteArray>> taken;
-        for (qsizetype i = 0; i < m_json.size(); ++i) {
-            const char c = m_json[i];
-            if (c == '"') {
-                qsizetype end = closingQuote(i);
-                if (end < 0) {
-                    return taken;
-                }
-                if (depth == 1 && expect == Expect::key) {
-                    valueOfC = keyIsC(i, end);
-                    expect = Expect::colon;
-                } else if (depth == 1 && expect == Expect::value) {
-                    if (valueOfC) {
-                        taken = takeString(i, end);
-                    }
-                    i = end;
-                    expect = Expect::comma;
-                    continue;
-                }
-                i = end;
-                continue;
-            }
-            if (c == '{' || c == '[') {
-                if (depth == 1 && expect == Expect::value) {
-                    clearIfC(valueOfC, taken);
-                    expect = Expect::comma;
-                }
-                ++depth;
-                if (depth == 1) {
-                    expect = c == '{' ? Expect::key : Expect::other;
-                }
-            } else if (c == '}' || c == ']') {
-                --depth;
-            } else if (depth == 1 && c == ':' && expect == Expect::colon) {
-                expect = Expect::value;
-            } else if (depth == 1 && c == ',' && expect != Expect::other) {
-                expect = Expect::key;
-            } else if (depth == 1 && expect == Expect::value && !isAsciiSpace(c)) {
-                clearIfC(valueOfC, taken);
-                expect = Expect::comma;
-            }
-        }
-        return taken;
-    }
-
-private:
-    enum class Expect { key, colon, value, comma, other };
-
-    // The index of the quote that ends the string opened at open, or -1.
-    [[nodiscard]] qsizetype closingQuote(qsizetype open) const
-    {
-        for (qsizetype i = open + 1; i < m_json.size(); ++i) {
-            if (m_json[i] == '\\') {
-                ++i;
-            } else if (m_json[i] == '"') {
-                return i;
-            }
-        }
-        return -1;
-    }
-
-    [[nodiscard]] bool keyIsC(qsizetype open, qsizetype close) const
-    {
-        const QByteArrayView key(m_json.constData() + open, close - open + 1);
-        if (!key.contains('\\')) {
-            return key == "\"c\"";
-        }
-        // An escaped key may still spell "c".
-        const auto decoded = JsonX::tryDecode(key.toByteArray());
-        return decoded && decoded->is_string() && decoded->get<std::string>() == "c";
-    }
-
-    // A later "c" member that is not taken out is the one the parser keeps.
-    static void clearIfC(bool valueOfC, std::optional<std::optional<QByteArray>> &taken)
-    {
-        if (valueOfC) {
-            taken.reset();
-        }
-    }
-
-    std::optional<std::optional<QByteArray>> takeString(qsizetype open, qsizetype &close)
-    {
-        const char *content = m_json.constData() + open + 1;
-        const qsizetype length = close - open - 1;
-        if (!std::all_of(content, content + length, isBase64Character)) {
-            return std::nullopt;
-        }
-        std::optional<QByteArray> bytes = Base64::decodeStrict(QByteArrayView(content, length));
-        m_json.remove(open + 1, length);
-        close = open + 1;
-        return std::optional<std::optional<QByteArray>>(std::in_place, std::move(bytes));
-    }
-
-    QByteArray &m_json;
-};
-
 QString base64(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toBase64());
@@ -319,23 +202,22 @@ QString CryptoService::normalize(const QString &text)
     return normalized;
 }
 
-CryptoService::Envelope CryptoService::parseEnvelope(QByteArray stored)
+Json CryptoService::parseEnvelope(QByteArray stored)
 {
     auto bytes = decodePaddingOptional(trimmed(std::move(stored)));
     if (!bytes) {
         throw FormatError(QStringLiteral("不是有效的 base64"));
     }
+    // The stored text's buffer is larger than the envelope now in it.
+    bytes->squeeze();
     if (!QByteArrayView(*bytes).isValidUtf8()) {
         throw FormatError(QStringLiteral("不是有效的 UTF-8"));
     }
-    Envelope envelope;
-    envelope.ciphertext = CiphertextTaker(*bytes).take();
     try {
-        envelope.fields = JsonX::decode(*bytes);
+        return JsonX::decodeLarge(std::move(*bytes));
     } catch (const std::exception &error) {
         throw FormatError(QStringLiteral("不是有效的 JSON：%1").arg(QString::fromUtf8(error.what())));
     }
-    return envelope;
 }
 
 QCoro::Task<QByteArray> CryptoService::dek()
@@ -455,13 +337,12 @@ QCoro::Task<QString> CryptoService::decrypt(QString stored)
 
 QCoro::Task<QByteArray> CryptoService::open(QByteArray stored)
 {
-    Envelope parsed;
+    Json envelope;
     try {
-        parsed = parseEnvelope(std::move(stored));
+        envelope = parseEnvelope(std::move(stored));
     } catch (const std::exception &error) {
         throw CryptoError(QStringLiteral("信封解析失败：") + errorText(error));
     }
-    const Json &envelope = parsed.fields;
     if (!envelope.is_object()) {
         throw CryptoError(QStringLiteral("信封格式非法：顶层不是对象。"));
     }
@@ -481,11 +362,9 @@ QCoro::Task<QByteArray> CryptoService::open(QByteArray stored)
     QByteArray text;
     bool verified = false;
     try {
-        if (parsed.ciphertext && !*parsed.ciphertext) {
-            throw FormatError(QStringLiteral("字段 c 不是有效的 base64"));
-        }
-        text = parsed.ciphertext ? std::move(**parsed.ciphertext) : envelopeBytes(envelope, "c");
-        parsed.ciphertext.reset();
+        text = envelopeBytes(envelope, "c");
+        // The ciphertext's text is the largest part of the envelope; it goes first.
+        envelope.erase("c");
         const QByteArray nonce = envelopeBytes(envelope, "n");
         const QByteArray tag = envelopeBytes(envelope, "m");
         if (nonce.size() != nonceLength) {

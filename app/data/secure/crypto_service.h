@@ -40,14 +40,6 @@ public:
     static constexpr int nonceLength = 12;
     static constexpr int tagLength = 16;
 
-    // An envelope read from a stored text. The ciphertext member is taken out before the
-    // JSON is parsed, so that a large one is not copied into the tree.
-    struct Envelope {
-        Json fields;
-        // Set when "c" was taken out; none inside means it was not strict base64.
-        std::optional<std::optional<QByteArray>> ciphertext;
-    };
-
     explicit CryptoService(SecretStore &secretStore, KeyGenerator keyGenerator = &CryptoService::randomDek,
                            QString keyName = QStringLiteral("dek"));
 
@@ -67,7 +59,7 @@ public:
     static QString normalize(const QString &text);
     // Base64, strict UTF-8 and JSON decoding of a stored text; throws on failure. White
     // space around the text and missing final padding are accepted.
-    static Envelope parseEnvelope(QByteArray stored);
+    static Json parseEnvelope(QByteArray stored);
 
 private:
     QCoro::Task<QByteArray> loadOrCreateKey();
