@@ -129,36 +129,73 @@ std::vector<LiftedString> liftLongStrings(QByteArray &text, qsizetype liftedLeng
     return lifted;
 }
 
-// Builds the tree as the parser would, putting each lifted string back in its place.
-class LiftedStringsDomBuilder {
+// Builds the tree as the parser's own builder does (a repeated key keeps its first place
+// and takes the last value), putting each lifted string back in its place. Strings are
+// moved into the tree, never copied.
+class LiftedStringsTreeBuilder {
 public:
-    LiftedStringsDomBuilder(Json &result, std::vector<LiftedString> lifted) :
-        m_builder(result),
-        m_lifted(std::move(lifted))
+    LiftedStringsTreeBuilder(Json &root, std::vector<LiftedString> lifted) : m_root(root), m_lifted(std::move(lifted))
     {
     }
 
-    bool null() { return m_builder.null(); }
-    bool boolean(bool value) { return m_builder.boolean(value); }
-    bool number_integer(Json::number_integer_t value) { return m_builder.number_integer(value); }
-    bool number_unsigned(Json::number_unsigned_t value) { return m_builder.number_unsigned(value); }
-    bool number_float(Json::number_float_t value, const std::string &text)
+    bool null() { return add(nullptr); }
+    bool boolean(bool value) { return add(value); }
+    bool number_integer(Json::number_integer_t value) { return add(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return add(value); }
+    bool number_float(Json::number_float_t value, const std::string &) { return add(value); }
+    bool string(std::string &value) { return add(std::move(restored(value))); }
+    bool binary(Json::binary_t &value) { return add(Json::binary(std::move(value))); }
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool key(std::string &value)
     {
-        return m_builder.number_float(value, text);
+        m_member = &(*m_open.back())[std::move(restored(value))];
+        return true;
     }
-    bool string(std::string &value) { return m_builder.string(restored(value)); }
-    bool binary(Json::binary_t &value) { return m_builder.binary(value); }
-    bool start_object(std::size_t elements) { return m_builder.start_object(elements); }
-    bool key(std::string &value) { return m_builder.key(restored(value)); }
-    bool end_object() { return m_builder.end_object(); }
-    bool start_array(std::size_t elements) { return m_builder.start_array(elements); }
-    bool end_array() { return m_builder.end_array(); }
-    bool parse_error(std::size_t position, const std::string &token, const nlohmann::detail::exception &error)
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_array() { return close(); }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string &, const Exception &error)
     {
-        return m_builder.parse_error(position, token, error);
+        throw error;
     }
 
 private:
+    template <class Value>
+    Json *place(Value &&value)
+    {
+        if (m_open.empty()) {
+            m_root = Json(std::forward<Value>(value));
+            return &m_root;
+        }
+        Json &parent = *m_open.back();
+        if (parent.is_array()) {
+            parent.push_back(Json(std::forward<Value>(value)));
+            return &parent.back();
+        }
+        *m_member = Json(std::forward<Value>(value));
+        return m_member;
+    }
+
+    template <class Value>
+    bool add(Value &&value)
+    {
+        place(std::forward<Value>(value));
+        return true;
+    }
+
+    bool open(Json container)
+    {
+        m_open.push_back(place(std::move(container)));
+        return true;
+    }
+
+    bool close()
+    {
+        m_open.pop_back();
+        return true;
+    }
+
     std::string &restored(std::string &value)
     {
         if (m_next < m_lifted.size() && m_lifted[m_next].token == m_token) {
@@ -168,7 +205,9 @@ private:
         return value;
     }
 
-    nlohmann::detail::json_sax_dom_parser<Json> m_builder;
+    Json &m_root;
+    std::vector<Json *> m_open;
+    Json *m_member = nullptr;
     std::vector<LiftedString> m_lifted;
     std::size_t m_next = 0;
     std::size_t m_token = 0;
@@ -185,7 +224,7 @@ Json decodeLarge(QByteArray utf8, qsizetype liftedLength)
         throw std::invalid_argument("JSON text holds a NUL byte");
     }
     Json result;
-    LiftedStringsDomBuilder builder(result, std::move(lifted));
+    LiftedStringsTreeBuilder builder(result, std::move(lifted));
     Json::sax_parse(utf8.cbegin(), utf8.cend(), &builder);
     return result;
 }
