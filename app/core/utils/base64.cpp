@@ -24,6 +24,25 @@ qint8 sextetOf(char c)
     return sextets[static_cast<unsigned char>(c)];
 }
 
+// The number of "=" at the end of a strict text, or none when the text is not strict.
+std::optional<qsizetype> strictPadding(QByteArrayView text)
+{
+    const qsizetype size = text.size();
+    if (size % 4 != 0) {
+        return std::nullopt;
+    }
+    qsizetype padding = 0;
+    if (size > 0 && text[size - 1] == '=') {
+        padding = text[size - 2] == '=' ? 2 : 1;
+    }
+    for (qsizetype i = 0; i < size - padding; ++i) {
+        if (sextetOf(text[i]) == invalid) {
+            return std::nullopt;
+        }
+    }
+    return padding;
+}
+
 // Characters per encoded block handed to a stream's sink.
 constexpr qsizetype blockSize = 64 * 1024;
 
@@ -62,31 +81,16 @@ QByteArray encode(QByteArrayView bytes)
 
 bool isStrict(QByteArrayView text)
 {
-    const qsizetype size = text.size();
-    if (size % 4 != 0) {
-        return false;
-    }
-    qsizetype padding = 0;
-    if (size > 0 && text[size - 1] == '=') {
-        padding = size > 1 && text[size - 2] == '=' ? 2 : 1;
-    }
-    for (qsizetype i = 0; i < size - padding; ++i) {
-        if (sextetOf(text[i]) == invalid) {
-            return false;
-        }
-    }
-    return true;
+    return strictPadding(text).has_value();
 }
 
 std::optional<qsizetype> decodeStrictInto(const char *text, qsizetype size, char *out)
 {
-    if (!isStrict(QByteArrayView(text, size))) {
+    const auto strict = strictPadding(QByteArrayView(text, size));
+    if (!strict) {
         return std::nullopt;
     }
-    qsizetype padding = 0;
-    if (size > 0 && text[size - 1] == '=') {
-        padding = text[size - 2] == '=' ? 2 : 1;
-    }
+    const qsizetype padding = *strict;
     const qsizetype fullGroups = size / 4 - (padding > 0 ? 1 : 0);
     char *const start = out;
     for (qsizetype group = 0; group < fullGroups; ++group) {

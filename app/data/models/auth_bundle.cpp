@@ -80,15 +80,6 @@ bool AuthBundle::isValid() const
     return roots.contains(cookiesRoot) && roots.contains(localStorageRoot);
 }
 
-qint64 AuthBundle::size() const
-{
-    qint64 total = 0;
-    for (const auto &entry : files) {
-        total += entry.second.size();
-    }
-    return total;
-}
-
 QByteArray AuthBundle::encode() const
 {
     // The same bytes as dumping the JSON tree, which would hold every file three times over.
@@ -127,6 +118,9 @@ std::string memberText(Json member)
     if (member.is_string()) {
         return std::move(member.get_ref<std::string &>());
     }
+    if (member.is_object() || member.is_array()) {
+        return member.dump();
+    }
     return JsonX::str(&member).toStdString();
 }
 
@@ -150,7 +144,7 @@ std::optional<AuthBundle> AuthBundle::tryDecode(QByteArray utf8)
             return std::nullopt;
         }
         for (auto &[path, member] : filesMember->items()) {
-            std::string text = member.is_object() || member.is_array() ? member.dump() : memberText(std::move(member));
+            std::string text = memberText(std::move(member));
             // Each file's text goes as soon as its bytes are out, so the tree never
             // coexists with all of the decoded files.
             member = nullptr;

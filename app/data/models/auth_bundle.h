@@ -25,8 +25,6 @@ struct AuthBundle {
     [[nodiscard]] bool isValid() const;
     // Written straight from the file bytes, without a JSON tree of the whole login state.
     [[nodiscard]] QByteArray encode() const;
-    // The sum of the files' sizes.
-    [[nodiscard]] qint64 size() const;
 
     bool operator==(const AuthBundle &) const = default;
 };

@@ -1,8 +1,8 @@
 #include "data/secure/crypto_service.h"
 
 #include "core/errors.h"
-#include "core/utils/text.h"
 #include "core/utils/base64.h"
+#include "core/utils/text.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -36,11 +36,6 @@ QByteArray secureRandom(int length)
     }
     return bytes;
 }
-
-struct Sealed {
-    QByteArray ciphertext;
-    QByteArray tag;
-};
 
 // EVP takes int lengths; larger texts go through in pieces.
 constexpr qsizetype cipherPiece = qsizetype(1) << 30;
@@ -148,11 +143,6 @@ QByteArray trimmed(QByteArray text)
     return text;
 }
 
-QString base64(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toBase64());
-}
-
 QString valueText(const Json *value)
 {
     if (value == nullptr || value->is_null()) {
@@ -251,7 +241,7 @@ QCoro::Task<QByteArray> CryptoService::loadOrCreateKey()
     if (key.size() != keyLength) {
         throw CryptoError(QStringLiteral("生成的 DEK 长度必须为 32 字节。"));
     }
-    co_await m_secretStore.write(m_keyName, base64(key));
+    co_await m_secretStore.write(m_keyName, QString::fromLatin1(Base64::encode(key)));
     co_return key;
 }
 
