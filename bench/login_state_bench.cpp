@@ -87,22 +87,6 @@ void plainCopy(const QString &from, const QString &to)
     }
 }
 
-bool sameTrees(const QString &left, const QString &right)
-{
-    const QStringList leftFiles = filesBelow(left);
-    const QStringList rightFiles = filesBelow(right);
-    if (leftFiles.size() != rightFiles.size()) {
-        return false;
-    }
-    for (qsizetype i = 0; i < leftFiles.size(); ++i) {
-        if (leftFiles[i].mid(left.size()) != rightFiles[i].mid(right.size()) ||
-            Fs::readAll(leftFiles[i]) != Fs::readAll(rightFiles[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void printRow(const char *step, const Measured &measured, double sizeMiB)
 {
     std::printf("  %-16s %8.2f s  %9.0f MiB peak rise  (%.2fx the login state)\n", step, measured.seconds,
@@ -153,7 +137,7 @@ void benchmarkSize(qint64 megabytes)
         }
         runTask(snapshots.restore(std::move(*bundle)));
     });
-    if (!sameTrees(session, copy)) {
+    if (readLoginState(session) != readLoginState(copy)) {
         throw std::runtime_error("the restored login state differs from the original");
     }
 
