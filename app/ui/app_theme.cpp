@@ -2,8 +2,10 @@
 
 #include "ui/reduce_motion.h"
 
+#include <QApplicationStateChangeEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
@@ -28,6 +30,8 @@ AppTheme buildTheme(bool dark)
     theme.disabled.setAlphaF(0.38f);
     theme.progress = QColor(0x246BFD);
     theme.cardShadow = QColor(0x19, 0x32, 0x4D, 0x1A);
+    // The primary blue, lightened in dark so that it stands out on dark surfaces.
+    theme.focusRing = dark ? QColor(0x7DA9FF) : QColor(0x246BFD);
     theme.contentGradientStart = dark ? QColor(0x15191E) : QColor(0xF8FAFD);
     theme.contentGradientEnd = dark ? QColor(0x1B2028) : QColor(0xF1F5FA);
     return theme;
@@ -59,8 +63,19 @@ AppTheme buildDarkTheme()
 
 QStringList themeFontFamilies()
 {
-    return {QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), QStringLiteral(".AppleSystemUIFont"),
-            QStringLiteral("PingFang SC"), QStringLiteral("Microsoft YaHei")};
+    QStringList families = {QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
+                            QStringLiteral(".AppleSystemUIFont"), QStringLiteral("PingFang SC"),
+                            QStringLiteral("Microsoft YaHei")};
+    // On macOS the system font is the second one.
+    families.removeDuplicates();
+    return families;
+}
+
+void useFontFallbacks(const QStringList &families)
+{
+    if (families.size() > 1) {
+        QFont::insertSubstitutions(families.constFirst(), families.mid(1));
+    }
 }
 
 bool isDarkWindowColor(const QColor &window)
@@ -80,6 +95,7 @@ ThemeController::ThemeController(QObject *parent) :
         m_progress = value.toDouble();
         Q_EMIT colorsChanged();
     });
+    useFontFallbacks(themeFontFamilies());
     if (QCoreApplication *app = QCoreApplication::instance()) {
         app->installEventFilter(this);
     }
@@ -102,8 +118,15 @@ QString ThemeController::fontFamily() const
 
 bool ThemeController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()) {
-        followSystem();
+    if (watched == QCoreApplication::instance()) {
+        if (event->type() == QEvent::ApplicationPaletteChange) {
+            followSystem();
+        } else if (event->type() == QEvent::ApplicationStateChange &&
+                   static_cast<QApplicationStateChangeEvent *>(event)->applicationState() == Qt::ApplicationActive) {
+            // Qt reports no change of the motion setting, and coming back to the app is when
+            // the user may have just turned it on.
+            querySystemMotion();
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -124,8 +147,8 @@ void ThemeController::followSystem()
     for (QColor AppTheme::*role :
          {&AppTheme::primary, &AppTheme::secondary, &AppTheme::tertiary, &AppTheme::error, &AppTheme::surface,
           &AppTheme::onSurface, &AppTheme::outline, &AppTheme::windowBackground, &AppTheme::secondaryText,
-          &AppTheme::disabled, &AppTheme::progress, &AppTheme::cardShadow, &AppTheme::contentGradientStart,
-          &AppTheme::contentGradientEnd}) {
+          &AppTheme::disabled, &AppTheme::progress, &AppTheme::cardShadow, &AppTheme::focusRing,
+          &AppTheme::contentGradientStart, &AppTheme::contentGradientEnd}) {
         shown.*role = blend(role);
     }
     m_from = shown;
@@ -140,9 +163,10 @@ void ThemeController::followSystem()
 QCoro::Task<void> ThemeController::querySystemMotion()
 {
     const QPointer<ThemeController> self(this);
+    const quint64 query = ++m_motionQuery;
     const bool reduce = co_await systemReducesMotion();
-    // A value set by the owner meanwhile wins over the system's.
-    if (self && !self->m_reduceMotionSet && reduce != self->m_reduceMotion) {
+    // Only the latest reading counts, and a value set by the owner wins over the system's.
+    if (self && query == self->m_motionQuery && !self->m_reduceMotionSet && reduce != self->m_reduceMotion) {
         self->m_reduceMotion = reduce;
         Q_EMIT self->reduceMotionChanged();
     }

@@ -25,6 +25,8 @@ struct AppTheme {
     QColor disabled;
     QColor progress;
     QColor cardShadow;
+    // ring around the control that has the keyboard's focus
+    QColor focusRing;
     // diagonal background of the content area
     QColor contentGradientStart;
     QColor contentGradientEnd;
@@ -36,11 +38,15 @@ AppTheme buildLightTheme();
 AppTheme buildDarkTheme();
 // Font families in order of preference, the system UI font first.
 QStringList themeFontFamilies();
+// Makes text set in the first of families fall back to the others, in this order, for the
+// characters it lacks, before the system's own fallbacks. QML 6.4 takes one family per text.
+void useFontFallbacks(const QStringList &families);
 // Whether a window colour reads as a dark appearance.
 bool isDarkWindowColor(const QColor &window);
 
 // The theme in use, following the system appearance (the application palette) and
-// blending over 200 ms when it changes. Also carries the system's reduce-motion setting.
+// blending over 200 ms when it changes. Also carries the system's reduce-motion setting,
+// read at start and again whenever the application becomes active.
 class ThemeController : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Theme)
@@ -59,6 +65,7 @@ class ThemeController : public QObject {
     Q_PROPERTY(QColor disabled READ disabled NOTIFY colorsChanged)
     Q_PROPERTY(QColor progress READ progress NOTIFY colorsChanged)
     Q_PROPERTY(QColor cardShadow READ cardShadow NOTIFY colorsChanged)
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY colorsChanged)
     Q_PROPERTY(QColor contentGradientStart READ contentGradientStart NOTIFY colorsChanged)
     Q_PROPERTY(QColor contentGradientEnd READ contentGradientEnd NOTIFY colorsChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
@@ -82,6 +89,7 @@ public:
     [[nodiscard]] QColor disabled() const { return blend(&AppTheme::disabled); }
     [[nodiscard]] QColor progress() const { return blend(&AppTheme::progress); }
     [[nodiscard]] QColor cardShadow() const { return blend(&AppTheme::cardShadow); }
+    [[nodiscard]] QColor focusRing() const { return blend(&AppTheme::focusRing); }
     [[nodiscard]] QColor contentGradientStart() const { return blend(&AppTheme::contentGradientStart); }
     [[nodiscard]] QColor contentGradientEnd() const { return blend(&AppTheme::contentGradientEnd); }
     [[nodiscard]] QString fontFamily() const;
@@ -105,4 +113,5 @@ private:
     double m_progress = 1.0;
     bool m_reduceMotion = false;
     bool m_reduceMotionSet = false;
+    quint64 m_motionQuery = 0;
 };

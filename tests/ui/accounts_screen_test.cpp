@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -103,14 +105,16 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QQuickItem *find(const QString &name) const
+    QQuickItem *rootItem() const
     {
         QQuickItem *root = window->contentItem();
         while (root->parentItem() != nullptr) {
             root = root->parentItem();
         }
-        return findVisibleItem(root, name);
+        return root;
     }
+
+    QQuickItem *find(const QString &name) const { return findVisibleItem(rootItem(), name); }
 
     QQuickItem *waitFor(const QString &name) const
     {
@@ -145,6 +149,103 @@ protected:
             },
             patience);
         return result;
+    }
+
+    // Rests the pointer on the middle of item until shown holds. Moves alternate by a pixel:
+    // a move to where the pointer already is delivers no hover, and a card may still be
+    // settling into place on a loaded machine.
+    bool restPointerOn(QQuickItem *item, const std::function<bool()> &shown) const
+    {
+        if (item == nullptr) {
+            return false;
+        }
+        bool nudge = false;
+        return QTest::qWaitFor(
+            [&] {
+                nudge = !nudge;
+                QTest::mouseMove(window, scenePoint(item, {item->width() / 2 + (nudge ? 1 : 0), item->height() / 2}));
+                return QTest::qWaitFor(shown, 1500);
+            },
+            patience);
+    }
+
+    // Texts of the popups on screen (tooltips, dialogs) once they have faded in fully.
+    QStringList shownPopupTexts() const
+    {
+        QStringList texts;
+        const QList<QQuickItem *> layers = rootItem()->childItems();
+        for (QQuickItem *layer : layers) {
+            if (!QByteArray(layer->metaObject()->className()).contains("Overlay")) {
+                continue;
+            }
+            for (QQuickItem *popup : layer->childItems()) {
+                if (popup->isVisible() && popup->opacity() > 0.99) {
+                    collectTexts(popup, texts);
+                }
+            }
+        }
+        return texts;
+    }
+
+    static void collectTexts(QQuickItem *item, QStringList &texts)
+    {
+        if (!item->isVisible() || item->opacity() == 0) {
+            return;
+        }
+        if (const QString text = item->property("text").toString(); !text.isEmpty()) {
+            texts.append(text);
+        }
+        for (QQuickItem *child : item->childItems()) {
+            collectTexts(child, texts);
+        }
+    }
+
+    bool toolTipShows(QQuickItem *item, const QString &text) const
+    {
+        return restPointerOn(item, [&] { return shownPopupTexts().contains(text); });
+    }
+
+    // The colour on screen at a point of item.
+    QColor pixelOf(QQuickItem *item, QPointF local) const
+    {
+        const QImage frame = window->grabWindow();
+        const QPointF at = item->mapToScene(local) * window->devicePixelRatio();
+        return frame.pixelColor(at.toPoint());
+    }
+
+    // The named control that has the keyboard's focus (an icon button's name is on its wrapper).
+    QString focusedControl() const
+    {
+        for (QQuickItem *item = window->activeFocusItem(); item != nullptr; item = item->parentItem()) {
+            if (!item->objectName().isEmpty()) {
+                return item->objectName();
+            }
+        }
+        return {};
+    }
+
+    // Whether the focus ring is on screen around the focused control: the ring is shown and
+    // its colour is drawn just outside the control's left edge.
+    bool focusRingShown() const
+    {
+        QQuickItem *focused = window->activeFocusItem();
+        if (focused == nullptr) {
+            return false;
+        }
+        QQuickItem *ring = findVisibleItem(focused, QStringLiteral("focus-ring"));
+        return ring != nullptr && ring->isVisible() &&
+               pixelOf(focused, {-2, focused->height() / 2}) == theme->focusRing();
+    }
+
+    void press(Qt::Key key) const { QTest::keyClick(window, key); }
+
+    // Tabs round until the named control has the focus.
+    bool tabTo(const QString &name) const
+    {
+        for (int step = 0; step < 20 && focusedControl() != name; ++step) {
+            press(Qt::Key_Tab);
+        }
+        return focusedControl() == name;
     }
 
     AccountSwitcherModel *model() const
@@ -407,6 +508,130 @@ TEST_F(AccountsScreenTest, CardsTiltTowardThePointer)
     QTest::mouseMove(window, scenePoint(tilt, {w / 2, h + 40}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return state->property("look").toString() == "rest"; }, patience));
     EXPECT_EQ(state->property("rotationY").toDouble(), 0);
+}
+
+TEST_F(AccountsScreenTest, TooltipsAndHoverLooksShowUnderTheRestingPointerWhileTheCardTilts)
+{
+    seed({{current, "Ann", QString("personal"), QString("pro"), 10},
+          {"demo-b", "Bob", QString("team"), QString("free"), 20}},
+         current);
+    start();
+    ASSERT_NE(waitFor("switch-account-demo-b"), nullptr);
+
+    const struct {
+        QString element;
+        QString toolTip;
+    } controls[] = {
+        {"delete-account-" + current, "当前账号不能删除"}, {"delete-account-demo-b", "删除账号"},
+        {"account-type-demo-b", "账号类型：Team"},         {"subscription-type-demo-b", "订阅类型：Free"},
+        {"current-account-indicator", "当前账号"},
+    };
+    for (const auto &control : controls) {
+        EXPECT_TRUE(toolTipShows(find(control.element), control.toolTip))
+            << control.element.toStdString() << " shows " << shownPopupTexts().join('|').toStdString();
+    }
+
+    // The card under the pointer still tilts toward it while one of its controls has the hover.
+    QObject *tilt = find("account-tilt-demo-b")->parentItem()->property("tiltState").value<QObject *>();
+    ASSERT_TRUE(toolTipShows(find("delete-account-demo-b"), "删除账号"));
+    EXPECT_EQ(tilt->property("look").toString(), "hovered");
+    EXPECT_GT(tilt->property("rotationY").toDouble(), 0);
+
+    // The switch button lightens under the pointer. Without motion the card stays where it is,
+    // so the same pixel can be compared.
+    theme->setReduceMotion(true);
+    QQuickItem *button = find("switch-account-demo-b");
+    const QPointF inside(4, button->height() / 2);
+    QTest::mouseMove(window, scenePoint(find("account-name-" + current), {2, 2}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !button->property("hovered").toBool(); }, patience));
+    const QColor resting = pixelOf(button, inside);
+    ASSERT_TRUE(restPointerOn(button, [&] { return pixelOf(button, inside).lightness() > resting.lightness() + 8; }))
+        << resting.name().toStdString() << " stays " << pixelOf(button, inside).name().toStdString();
+}
+
+TEST_F(AccountsScreenTest, TheKeyboardReachesEveryControlInReadingOrderAndShowsWhereItIs)
+{
+    seed({{current, "Ann", QString("personal"), QString("pro"), 10},
+          {"demo-b", "Bob", QString("team"), QString("free"), 20}},
+         current);
+    start();
+    // Without motion a ring's pixels stay where the control is.
+    theme->setReduceMotion(true);
+    ASSERT_NE(waitFor("switch-account-demo-b"), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("add-account-card")->isEnabled(); }, patience));
+
+    // The current account's delete button is disabled, so Tab passes it by.
+    const QStringList readingOrder = {"nav-accounts",          "nav-statistics",   "delete-account-demo-b",
+                                      "switch-account-demo-b", "add-account-card", "nav-accounts"};
+    for (const QString &expected : readingOrder) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focusedControl(), expected);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return focusRingShown(); }, patience)) << expected.toStdString();
+    }
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(focusedControl(), "add-account-card");
+
+    // Return and Space press the focused control.
+    ASSERT_TRUE(tabTo("nav-statistics"));
+    press(Qt::Key_Return);
+    ASSERT_NE(waitFor("statistics-body"), nullptr);
+    press(Qt::Key_Backtab);
+    ASSERT_EQ(focusedControl(), "nav-accounts");
+    press(Qt::Key_Space);
+    ASSERT_NE(waitFor("delete-account-demo-b"), nullptr);
+
+    // The dialog opens on its safe choice; Return there cancels, Escape closes it.
+    ASSERT_TRUE(tabTo("delete-account-demo-b"));
+    press(Qt::Key_Space);
+    ASSERT_NE(waitFor("delete-dialog-text"), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusedControl() == "delete-cancel" && focusRingShown(); }, patience));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedControl(), "delete-confirm");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusRingShown(); }, patience));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedControl(), "delete-cancel");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("delete-dialog-text") == nullptr; }, patience));
+    EXPECT_EQ(savedUids(home), QStringList({current, "demo-b"}));
+
+    ASSERT_TRUE(tabTo("delete-account-demo-b"));
+    press(Qt::Key_Return);
+    ASSERT_NE(waitFor("delete-dialog-text"), nullptr);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("delete-dialog-text") == nullptr; }, patience));
+
+    // Space on the dangerous choice deletes.
+    ASSERT_TRUE(tabTo("delete-account-demo-b"));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedControl() == "delete-cancel"; }, patience));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("account-card-demo-b") == nullptr; }, patience));
+    EXPECT_EQ(savedUids(home), QStringList({current}));
+}
+
+TEST_F(AccountsScreenTest, ACutNameShowsInFullOnHoverAndInTheDeleteDialog)
+{
+    const QString longName = QStringLiteral("一个非常非常长的昵称，长到卡片上放不下的程度，只能截断显示");
+    seed({{current, "Ann", QString("personal"), QString("pro"), 10},
+          {"demo-b", longName, QString("team"), QString("free"), 20}},
+         current);
+    start();
+    QQuickItem *name = waitFor("account-name-demo-b");
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->property("truncated").toBool());
+    EXPECT_TRUE(toolTipShows(name, longName));
+
+    // A name that fits has no tooltip.
+    QQuickItem *shortName = find("account-name-" + current);
+    QTest::mouseMove(window, scenePoint(shortName, {4, shortName->height() / 2}));
+    QTest::qWait(1500);
+    EXPECT_FALSE(shownPopupTexts().contains("Ann"));
+
+    QQuickItem *text = clickUntilShown(find("delete-account-demo-b"), "delete-dialog-text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(textOf(text), "将删除“" + longName + "”的本地登录信息。");
+    EXPECT_FALSE(text->property("truncated").toBool());
 }
 
 TEST_F(AccountsScreenTest, ThemeFollowsTheSystemPalette)

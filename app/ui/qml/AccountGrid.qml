@@ -24,6 +24,32 @@ Flickable {
         policy: grid.contentHeight > grid.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
     }
 
+    // Keeps the control the keyboard moved to in view.
+    function reveal(item) {
+        for (let up = item; up !== null; up = up.parent) {
+            if (up === flow) {
+                const box = item.mapToItem(flow, 0, 0, item.width, item.height)
+                const top = flow.y + box.y - 8
+                const bottom = flow.y + box.y + box.height + 8
+                if (top < contentY) {
+                    contentY = Math.max(0, top)
+                } else if (bottom > contentY + height) {
+                    contentY = Math.min(contentHeight - height, bottom - height)
+                }
+                return
+            }
+        }
+    }
+    Connections {
+        target: grid.Window.window
+        function onActiveFocusItemChanged() {
+            const item = grid.Window.activeFocusItem
+            if (item !== null && item.visualFocus === true) {
+                grid.reveal(item)
+            }
+        }
+    }
+
     Flow {
         id: flow
         x: 8

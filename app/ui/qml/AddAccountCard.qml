@@ -12,14 +12,13 @@ PressTilt {
     tiltKey: "add-account-tilt"
     tiltEnabled: !busy
 
-    AbstractButton {
+    FocusButton {
         id: button
         objectName: "add-account-card"
         anchors.fill: parent
         enabled: !root.busy
         text: "添加账号"
-        Accessible.role: Accessible.Button
-        Accessible.name: text
+        cornerRadius: 8
         onClicked: root.addRequested()
 
         background: GradientBox {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import Tavrolin
 
 // Asks before a saved account's local sign-in data is deleted.
@@ -13,16 +14,31 @@ Dialog {
 
     modal: true
     dim: true
+    focus: true
     width: Math.min(420, parent ? parent.width - 48 : 420)
     anchors.centerIn: parent
     padding: 24
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    background: Rectangle {
-        radius: 10
-        color: Theme.surface
-        border.width: 1
-        border.color: Theme.outline
+    // Raised well above the window (elevation 12): a wide soft shadow below the box.
+    background: Item {
+        RectangularGlow {
+            anchors.fill: box
+            anchors.topMargin: 8
+            anchors.bottomMargin: -8
+            glowRadius: 18
+            spread: 0.05
+            cornerRadius: box.radius + glowRadius
+            color: Qt.rgba(0x19 / 255, 0x32 / 255, 0x4D / 255, Theme.dark ? 0.6 : 0.36)
+        }
+        Rectangle {
+            id: box
+            anchors.fill: parent
+            radius: 10
+            color: Theme.surface
+            border.width: 1
+            border.color: Theme.outline
+        }
     }
 
     contentItem: ColumnLayout {
@@ -46,13 +62,13 @@ Dialog {
         RowLayout {
             spacing: 8
             Layout.alignment: Qt.AlignRight
-            Button {
+            FocusButton {
                 id: cancel
                 objectName: "delete-cancel"
                 text: "取消"
-                flat: true
                 implicitHeight: 36
-                Accessible.name: text
+                padding: 6
+                horizontalPadding: 8
                 onClicked: dialog.reject()
                 background: Rectangle {
                     radius: 6
@@ -68,12 +84,13 @@ Dialog {
                     verticalAlignment: Text.AlignVCenter
                 }
             }
-            Button {
+            FocusButton {
                 id: confirm
                 objectName: "delete-confirm"
                 text: "删除"
                 implicitHeight: 36
-                Accessible.name: text
+                padding: 6
+                horizontalPadding: 8
                 onClicked: dialog.accept()
                 background: Rectangle {
                     radius: 6
@@ -101,5 +118,7 @@ Dialog {
         }
     }
 
+    // The safe choice has the focus, so Return or Space right away cancels.
+    onOpened: cancel.forceActiveFocus(Qt.TabFocusReason)
     onAccepted: confirmed(uid)
 }

@@ -42,14 +42,13 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
         }
-        Button {
+        FocusButton {
             id: add
             objectName: "empty-add-account"
             text: "添加账号"
             enabled: !root.busy
             implicitHeight: 36
             Layout.fillWidth: true
-            Accessible.name: text
             onClicked: root.addRequested()
             background: Rectangle {
                 radius: 6

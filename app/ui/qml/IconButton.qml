@@ -17,11 +17,12 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: toolTipText
 
-    AbstractButton {
+    FocusButton {
         id: button
         anchors.fill: parent
         enabled: control.enabled
-        focusPolicy: Qt.NoFocus
+        cornerRadius: Math.min(width, height) / 2
+        Accessible.ignored: true
         onClicked: control.clicked()
         background: Rectangle {
             radius: Math.min(button.width, button.height) / 2

@@ -4,17 +4,15 @@ import Qt5Compat.GraphicalEffects
 import Tavrolin
 
 // One sidebar entry; usable at any time, also while an operation runs.
-AbstractButton {
+FocusButton {
     id: item
     property string iconName
     property bool selected: false
 
     implicitHeight: 44
+    cornerRadius: 8
     checkable: false
     checked: selected
-    hoverEnabled: true
-    Accessible.role: Accessible.Button
-    Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: selected
 

@@ -88,16 +88,19 @@ Item {
         }
     }
 
-    // Above the card, taking only passive grabs so that the card keeps its taps.
+    // On the wrapper, an ancestor of the card: hover still reaches the card's own controls
+    // (their tooltips and hover looks) while the tilt follows the pointer over them.
+    HoverHandler {
+        id: hover
+        onHoveredChanged: hovered ? tiltState.enter(point.position) : tiltState.leave()
+        onPointChanged: if (hovered) tiltState.hover(point.position)
+    }
+
+    // Above the card, taking only a passive grab so that the card keeps its taps.
     Item {
         anchors.fill: parent
         z: 1
 
-        HoverHandler {
-            id: hover
-            onHoveredChanged: hovered ? tiltState.enter(point.position) : tiltState.leave()
-            onPointChanged: if (hovered) tiltState.hover(point.position)
-        }
         PointHandler {
             id: press
             acceptedButtons: Qt.AllButtons

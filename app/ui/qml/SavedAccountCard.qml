@@ -68,6 +68,14 @@ PressTilt {
                         maximumLineCount: 1
                         elide: Text.ElideRight
                         Layout.fillWidth: true
+
+                        // A cut name can still be read in full.
+                        HoverHandler {
+                            id: nameHover
+                        }
+                        ToolTip.visible: nameHover.hovered && truncated
+                        ToolTip.text: root.account.displayName
+                        ToolTip.delay: 400
                     }
                     RowLayout {
                         spacing: 6
@@ -118,6 +126,9 @@ PressTilt {
                         font.family: Theme.fontFamily
                         font.pixelSize: 12
                     }
+                    // Meant in tabular digits, as are the statistics' figures; Qt 6.4 has no way to
+                    // ask a font for them (font features arrive in Qt 6.6), so digits keep the
+                    // font's own widths here and there.
                     Text {
                         objectName: "account-credits-" + root.account.uid
                         text: root.account.creditsText
@@ -145,17 +156,15 @@ PressTilt {
 
     Component {
         id: switchButton
-        Button {
+        FocusButton {
             id: button
             readonly property bool switching: root.busyUid === root.account.uid
             objectName: "switch-account-" + root.account.uid
             text: switching ? "切换中" : "切换"
             enabled: !root.busy
-            hoverEnabled: true
             implicitHeight: 34
             leftPadding: 12
             rightPadding: 14
-            Accessible.name: text
             background: Rectangle {
                 radius: 6
                 color: button.hovered && button.enabled ? Qt.rgba(1, 1, 1, 0.62) : Qt.rgba(1, 1, 1, 0.42)
