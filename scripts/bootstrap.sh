@@ -18,10 +18,12 @@ packages=(
   qcoro-qt6-dev nlohmann-json3-dev libssl-dev openssl libsqlite3-dev sqlite3 libsimdjson-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the macOS bundle's icon (png2icns)
+  icnsutils
   # process tools the app runs
   procps xdg-utils
   # fonts and a display for headless runs
-  fonts-noto-cjk xvfb xauth libgl1-mesa-dri
+  fonts-noto-cjk fonts-dejavu-core xvfb xauth libgl1-mesa-dri
 )
 
 missing=()

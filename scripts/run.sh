@@ -5,7 +5,9 @@
 #   --demo        run against a sandbox HOME (a temporary directory) holding two saved
 #                 accounts made through the real vault code, cached credits, and a WorkBuddy
 #                 tree signed in as one of them (login state, account snapshot, six weeks of
-#                 usage), with the WorkBuddy stand-in installed and running
+#                 usage), with the WorkBuddy stand-in installed and running, and the window
+#                 (tavrolin-demo) talking to a web-service stand-in on 127.0.0.1 that
+#                 authorizes new demo accounts and answers their credits
 #   --screenshot  save the window a moment after its first frame to <png> and quit
 #   --dark        with --screenshot: render as under a dark system appearance
 #   --section     with --screenshot: open this section ("statistics") first
@@ -36,25 +38,44 @@ while (($#)); do
   shift
 done
 
+targets=(tavrolin)
+if ((demo)); then targets=(tavrolin-demo tavrolin-demo-seed tavrolin-demo-service workbuddy_standin); fi
 scripts/bootstrap.sh
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target tavrolin tavrolin-demo-seed workbuddy_standin
+cmake --build "$build_dir" -j "$(nproc)" --target "${targets[@]}"
 
+app=("$build_dir/host/tavrolin")
 if ((demo)); then
   HOME=$(mktemp -d "${TMPDIR:-/tmp}/tavrolin-demo.XXXXXX")
   export HOME
-  "$build_dir/tests/tavrolin-demo-seed" "$HOME" >/dev/null
   standin_dir=$HOME/Applications/WorkBuddy.app/Contents/MacOS
+  service_pid=""
+  # Both stand-ins (and any WorkBuddy the app restarted) also quit by themselves once HOME is gone.
+  stop_demo() {
+    if [[ -n $service_pid ]]; then kill -TERM "$service_pid" 2>/dev/null || true; fi
+    pkill -TERM -f "$standin_dir/WorkBuddy" || true
+    rm -rf "$HOME"
+  }
+  trap stop_demo EXIT
+  echo "demo HOME: $HOME"
+  "$build_dir/tests/tavrolin-demo-seed" "$HOME" >/dev/null
   mkdir -p "$standin_dir"
   cp "$build_dir/tests/workbuddy_standin" "$standin_dir/WorkBuddy"
   echo '{"lifetimeMs": 0}' >"$HOME/workbuddy-standin.json"
   (cd "$HOME" && exec "$standin_dir/WorkBuddy" >/dev/null 2>&1 &)
-  # The stand-in (and any the app restarted) quits once its HOME is gone.
-  trap 'pkill -TERM -f "$standin_dir/WorkBuddy" || true; rm -rf "$HOME"' EXIT
-  echo "demo HOME: $HOME"
+  "$build_dir/tests/tavrolin-demo-service" "$HOME" >/dev/null &
+  service_pid=$!
+  for _ in {1..100}; do
+    if [[ -s $HOME/demo-service.url ]] || ! kill -0 "$service_pid" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  if [[ ! -s $HOME/demo-service.url ]]; then
+    echo "the demo web service did not start" >&2
+    exit 1
+  fi
+  app=("$build_dir/tests/tavrolin-demo" "$(<"$HOME/demo-service.url")")
 fi
 
-app=("$build_dir/host/tavrolin")
 if [[ -n $window_size ]]; then export TAVROLIN_WINDOW_SIZE=$window_size; fi
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z $screenshot ]]; then
   suffix=""

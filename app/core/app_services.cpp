@@ -6,13 +6,13 @@
 #include "core/utils/fs.h"
 #include "core/utils/jsonx.h"
 
-QCoro::Task<std::unique_ptr<AppServices>> AppServices::create()
+QCoro::Task<std::unique_ptr<AppServices>> AppServices::create(Options options)
 {
     MacOSPaths paths = MacOSPaths::fromEnvironment();
     if (paths.home().isEmpty()) {
         throw StateError(QStringLiteral("无法读取用户目录。"));
     }
-    co_return std::make_unique<AppServices>(std::move(paths));
+    co_return std::make_unique<AppServices>(std::move(paths), std::move(options));
 }
 
 AppServices::AppServices(MacOSPaths paths, Options options) :

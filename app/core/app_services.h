@@ -54,10 +54,10 @@ struct AppServicesOptions {
 // life of the process; each operation returns fresh screen data or raises an AppError.
 class AppServices {
 public:
-    // Reads HOME; fails with a state error when it is empty.
-    static QCoro::Task<std::unique_ptr<AppServices>> create();
-
     using Options = AppServicesOptions;
+
+    // Reads HOME; fails with a state error when it is empty.
+    static QCoro::Task<std::unique_ptr<AppServices>> create(Options options = {});
 
     explicit AppServices(MacOSPaths paths, Options options = {});
     AppServices(const AppServices &) = delete;

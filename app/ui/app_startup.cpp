@@ -7,16 +7,31 @@
 #include <QTimer>
 #include <QWindow>
 
+namespace {
+
+AppServicesOptions &servicesOptions()
+{
+    static AppServicesOptions options;
+    return options;
+}
+
+} // namespace
+
 AppStartup::AppStartup(QObject *parent) : QObject(parent)
 {
     build();
+}
+
+void AppStartup::setServicesOptions(AppServicesOptions options)
+{
+    servicesOptions() = std::move(options);
 }
 
 QCoro::Task<void> AppStartup::build()
 {
     const QPointer<AppStartup> self(this);
     try {
-        std::unique_ptr<AppServices> services = co_await AppServices::create();
+        std::unique_ptr<AppServices> services = co_await AppServices::create(servicesOptions());
         if (self) {
             self->m_services = std::move(services);
             self->m_status = Status::Ready;

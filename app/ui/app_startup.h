@@ -25,6 +25,12 @@ public:
     // Starts building at once; it is never retried.
     explicit AppStartup(QObject *parent = nullptr);
 
+    // What every root in this process builds its services with; the defaults are the shipped
+    // wiring. Only code linked into the program can change it (nothing reads it from the
+    // environment, a file or the arguments); the shipped host never does, a development host
+    // may before it loads the screens.
+    static void setServicesOptions(AppServicesOptions options);
+
     [[nodiscard]] Status status() const { return m_status; }
     [[nodiscard]] QString errorText() const { return m_errorText; }
     // The facade once ready; shared so that operations in flight keep it alive.

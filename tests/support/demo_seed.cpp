@@ -1,13 +1,16 @@
 // tavrolin-demo-seed <home>: fills a sandbox HOME with two saved accounts (through the real
-// vault), cached credits, and a WorkBuddy tree signed in as the first account: its login
-// state, account snapshot and a database with six weeks of usage. Login states are real
-// SQLite Cookies and leveldb Local Storage, the live one as big as a real one (about
-// 31 MB), the saved ones a few MB. Together with the WorkBuddy stand-in (scripts/run.sh
-// --demo) the window can be seen working, switches included, on a machine without WorkBuddy.
+// vault, each with the access token the demo web service accepts for it), cached credits,
+// and a WorkBuddy tree signed in as the first account: its login state, account snapshot and
+// a database with six weeks of usage. Login states are real SQLite Cookies and leveldb Local
+// Storage, the live one as big as a real one (about 31 MB), the saved ones a few MB. Together
+// with the WorkBuddy stand-in and the demo web service (scripts/run.sh --demo) the window can
+// be seen working, switches and added accounts included, on a machine without WorkBuddy.
 #include "core/app_services.h"
 #include "core/utils/fs.h"
 #include "core/utils/clock.h"
+#include "core/utils/jsonx.h"
 #include "core/utils/sqlite_db.h"
+#include "demo_accounts.h"
 #include "login_state.h"
 #include "run_task.h"
 
@@ -19,14 +22,6 @@
 #include <cstdio>
 
 namespace {
-
-struct DemoAccount {
-    QString uid;
-    QString nickname;
-    QString type;
-    QString edition;
-    double credits;
-};
 
 // A saved account's login state: real Cookies and leveldb, smaller than the live one.
 AuthBundle demoBundle(const QString &uid)
@@ -41,8 +36,10 @@ QCoro::Task<void> seed(AccountStore *store, QList<DemoAccount> accounts)
         profile.uid = account.uid;
         profile.nickname = account.nickname;
         profile.type = account.type;
-        profile.editionType = account.edition;
+        profile.editionType = account.editionType;
         profile.createdAt = Clock::nowMs();
+        // Added through the browser first, then switched away from once.
+        co_await store->saveAuthorized(profile, DemoAccounts::credentialOf(account.uid));
         co_await store->save(profile, demoBundle(account.uid));
         co_await store->saveCachedCredits(account.uid, account.credits);
     }
@@ -80,6 +77,18 @@ void seedUsage(const WorkBuddyPaths &workbuddy, const QString &uid)
     db.exec("COMMIT;");
 }
 
+// WorkBuddy's account snapshot of the account it has loaded.
+QByteArray accountSnapshot(const DemoAccount &account)
+{
+    const Json primary = {{"version", 1},
+                          {"uid", account.uid.toStdString()},
+                          {"nickname", account.nickname.toStdString()},
+                          {"type", account.type.toStdString()},
+                          {"editionType", account.editionType.toStdString()},
+                          {"savedAt", Clock::nowMs()}};
+    return JsonX::encodeCompact(Json{{"primary", primary}});
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -90,12 +99,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString home = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const QList<DemoAccount> accounts = {
-        {QStringLiteral("7f3a91c2-5d1e-4b8a-9c3f-2a6e8d4b1c07"), QStringLiteral("林晓"), QStringLiteral("personal"),
-         QStringLiteral("pro"), 1234.5},
-        {QStringLiteral("2b8e44d0-9a7c-4e1f-8d2b-6c5a3e9f0b18"), QString(), QStringLiteral("team"),
-         QStringLiteral("free"), 86},
-    };
+    const QList<DemoAccount> accounts = DemoAccounts::seeded();
     try {
         AppServices services{MacOSPaths(home)};
         runTask(seed(&services.store(), accounts));
@@ -105,7 +109,7 @@ int main(int argc, char **argv)
         seedUsage(workbuddy, accounts.first().uid);
         const QString snapshot = workbuddy.accountSnapshotFile();
         Fs::createDirectories(QFileInfo(snapshot).path());
-        Fs::writeSynced(snapshot, QByteArray(R"({"primary":{"uid":")") + accounts.first().uid.toUtf8() + "\"}}");
+        Fs::writeSynced(snapshot, accountSnapshot(accounts.first()));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "tavrolin-demo-seed: %s\n", error.what());
         return 1;

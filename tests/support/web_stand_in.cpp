@@ -34,7 +34,7 @@ QByteArray methodName(QHttpServerRequest::Method method)
 void writeReply(QTcpSocket *socket, const WebStandIn::Reply &reply)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
-    out += "Content-Type: application/json\r\n";
+    out += "Content-Type: " + reply.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
     out += reply.body;
     socket->write(out);

@@ -35,6 +35,7 @@ public:
         std::chrono::milliseconds delay{0};
         // Keeps the connection open without ever answering.
         bool silent = false;
+        QByteArray contentType = "application/json";
     };
 
     struct Request {

@@ -15,6 +15,9 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -336,7 +339,7 @@ TEST_F(AuthSnapshotTest, ProfileReaderRefreshesFromAMatchingSnapshotOnly)
                R"({"primary":{"uid":"11111111-1111-4111-8111-111111111111","nickname":"Neo","editionType":7}})");
     const AccountProfile fresh = runTask(reader.read(uidA, existing));
     EXPECT_EQ(fresh.nickname, QStringLiteral("Neo"));
-    EXPECT_EQ(fresh.type, std::nullopt);
+    EXPECT_EQ(fresh.type, QStringLiteral("team"));
     EXPECT_EQ(fresh.editionType, QStringLiteral("7"));
     EXPECT_EQ(fresh.createdAt, 42);
     EXPECT_EQ(fresh.cachedCredits, std::nullopt);
@@ -345,6 +348,44 @@ TEST_F(AuthSnapshotTest, ProfileReaderRefreshesFromAMatchingSnapshotOnly)
          {QByteArray(R"({"primary":{"uid":"someone-else","nickname":"X"}})"), QByteArray("{not json")}) {
         home.write(snapshot, other);
         EXPECT_EQ(runTask(reader.read(uidA, existing)).nickname, QStringLiteral("old"));
+    }
+}
+
+TEST_F(AuthSnapshotTest, ProfileReaderKeepsWhatTheSnapshotLeavesOut)
+{
+    AccountProfileReader reader(paths);
+    const AccountProfile existing{uidA, QStringLiteral("old"), QStringLiteral("team"), QStringLiteral("pro"), 42, 7,
+                                  9.5};
+    using Field = std::optional<QString> (*)(const AccountProfile &);
+    const std::pair<std::string_view, Field> members[] = {
+        {"nickname", [](const AccountProfile &profile) { return std::optional(profile.nickname); }},
+        {"type", [](const AccountProfile &profile) { return profile.type; }},
+        {"editionType", [](const AccountProfile &profile) { return profile.editionType; }},
+    };
+    // The member as the snapshot holds it (none: left out), and what is read (none: the saved value).
+    const std::pair<std::optional<std::string_view>, std::optional<QString>> forms[] = {
+        {std::nullopt, std::nullopt},
+        {"null", std::nullopt},
+        {R"("")", QString()},
+        {R"("Neo")", QStringLiteral("Neo")},
+    };
+    for (const auto &changed : members) {
+        const std::string member(changed.first);
+        for (const auto &[json, read] : forms) {
+            SCOPED_TRACE(member + " " + std::string(json.value_or("left out")));
+            std::string primary = R"({"uid":")" + uidA.toStdString() + '"';
+            if (json) {
+                primary += ",\"" + member + "\":" + std::string(*json);
+            }
+            home.write(QStringLiteral(".workbuddy/storage/skeleton/account-snapshot.json"),
+                       QByteArray::fromStdString(R"({"primary":)" + primary + "}}"));
+
+            const AccountProfile profile = runTask(reader.read(uidA, existing));
+            for (const auto &[name, field] : members) {
+                const std::optional<QString> expected = name == changed.first && read ? read : field(existing);
+                EXPECT_EQ(field(profile), expected) << name;
+            }
+        }
     }
 }
 

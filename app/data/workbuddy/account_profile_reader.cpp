@@ -24,13 +24,18 @@ QCoro::Task<AccountProfile> AccountProfileReader::read(QString uid, AccountProfi
         if (JsonX::str(JsonX::member(primary, "uid")) != uid) {
             co_return fallback;
         }
-        AccountProfile profile;
-        profile.uid = uid;
-        profile.nickname = JsonX::str(JsonX::member(primary, "nickname"));
-        profile.type = JsonX::strOrNull(JsonX::member(primary, "type"));
-        profile.editionType = JsonX::strOrNull(JsonX::member(primary, "editionType"));
-        profile.createdAt = existing.createdAt;
-        profile.lastUsedAt = now;
+        // A member the snapshot leaves out (or null) keeps the saved value: WorkBuddy does not
+        // always write them, and the leaving account must not lose its name.
+        AccountProfile profile = fallback;
+        if (auto nickname = JsonX::strOrNull(JsonX::member(primary, "nickname"))) {
+            profile.nickname = std::move(*nickname);
+        }
+        if (auto type = JsonX::strOrNull(JsonX::member(primary, "type"))) {
+            profile.type = std::move(type);
+        }
+        if (auto editionType = JsonX::strOrNull(JsonX::member(primary, "editionType"))) {
+            profile.editionType = std::move(editionType);
+        }
         co_return profile;
     } catch (...) {
         co_return fallback;

@@ -1,0 +1,134 @@
+#include "run_host.h"
+
+#include "app_info_channel.h"
+#include "host_window.h"
+#include "item_lookup.h"
+
+#include "core/platform/method_channel.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::Button, QColor(0x2A, 0x2A, 0x2A));
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    return palette;
+}
+
+// Rests the pointer on the middle of an element, as a hovering user would.
+void hoverOver(QQuickWindow &window, const QString &name)
+{
+    QQuickItem *item = findVisibleItem(window.contentItem(), name);
+    if (item == nullptr) {
+        std::fprintf(stderr, "no element %s to hover\n", qPrintable(name));
+        return;
+    }
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    for (const QPointF at : {centre - QPointF(1, 0), centre}) {
+        QMouseEvent move(QEvent::MouseMove, at, at, window.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &move);
+    }
+}
+
+// TAVROLIN_WINDOW_SIZE=<width>x<height> (development aid) resizes the shown window.
+void applyDevelopmentSize(QWindow &window)
+{
+    const QStringList size = qEnvironmentVariable("TAVROLIN_WINDOW_SIZE").split(QLatin1Char('x'));
+    bool widthOk = false;
+    bool heightOk = false;
+    const int width = size.size() == 2 ? size.at(0).toInt(&widthOk) : 0;
+    const int height = size.size() == 2 ? size.at(1).toInt(&heightOk) : 0;
+    if (widthOk && heightOk) {
+        window.resize(width, height);
+    }
+}
+
+// Development aid for headless runs: TAVROLIN_SCREENSHOT=<png> saves the window a moment
+// after its first frame and quits; TAVROLIN_APPEARANCE=dark stands in for a dark system;
+// TAVROLIN_SECTION=statistics opens that section first and TAVROLIN_HOVER=<element> rests
+// the pointer on the element of that name before the picture is taken.
+void arrangeScreenshot(QQuickWindow &window, const QString &path, const QElapsedTimer &sinceStart)
+{
+    const QString section = qEnvironmentVariable("TAVROLIN_SECTION");
+    const QString hover = qEnvironmentVariable("TAVROLIN_HOVER");
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [&window, path, section, hover, &sinceStart] {
+            std::fprintf(stderr, "first frame after %lld ms\n", static_cast<long long>(sinceStart.elapsed()));
+            applyDevelopmentSize(window);
+            if (!section.isEmpty()) {
+                QTimer::singleShot(2000, &window, [&window, section] {
+                    if (QQuickItem *page =
+                            findVisibleItem(window.contentItem(), QStringLiteral("account-switcher-page"))) {
+                        if (QObject *model = page->property("model").value<QObject *>()) {
+                            model->setProperty("section", section);
+                        }
+                    }
+                });
+            }
+            if (!hover.isEmpty()) {
+                QTimer::singleShot(2800, &window, [&window, hover] { hoverOver(window, hover); });
+            }
+            const int settle = section.isEmpty() && hover.isEmpty() ? 3000 : 3600;
+            QTimer::singleShot(settle, &window, [&window, path] {
+                const bool saved = window.grabWindow().save(path);
+                std::printf("%s\n", saved ? qPrintable(path) : "screenshot failed");
+                std::fflush(stdout);
+                QCoreApplication::exit(saved ? 0 : 1);
+            });
+        },
+        Qt::SingleShotConnection);
+}
+
+} // namespace
+
+int runHost(int argc, char **argv)
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tavrolin"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QIcon icon(QStringLiteral(":/host/AppIcon.png"));
+    if (!icon.isNull()) {
+        QGuiApplication::setWindowIcon(icon);
+    }
+    if (qgetenv("TAVROLIN_APPEARANCE") == "dark") {
+        QGuiApplication::setPalette(darkPalette());
+    }
+
+    AppInfoChannel appInfo(bundleVersionInfo());
+    QQmlApplicationEngine engine;
+    MethodChannel::install(engine, AppInfoChannel::name, &appInfo);
+    engine.load(QUrl(QStringLiteral("qrc:/Tavrolin/Main.qml")));
+    auto *window =
+        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (window == nullptr) {
+        return 1;
+    }
+    HostWindow::configure(*window);
+
+    const QString screenshot = qEnvironmentVariable("TAVROLIN_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        arrangeScreenshot(*window, screenshot, sinceStart);
+    }
+    return app.exec();
+}
