@@ -87,7 +87,8 @@ void arrangeScreenshot(QQuickWindow &window, const QString &path, const QElapsed
             if (!hover.isEmpty()) {
                 QTimer::singleShot(2800, &window, [&window, hover] { hoverOver(window, hover); });
             }
-            const int settle = section.isEmpty() && hover.isEmpty() ? 3000 : 3600;
+            // A tooltip shows 400 ms after the pointer rests and then fades in.
+            const int settle = !hover.isEmpty() ? 4000 : section.isEmpty() ? 3000 : 3600;
             QTimer::singleShot(settle, &window, [&window, path] {
                 const bool saved = window.grabWindow().save(path);
                 std::printf("%s\n", saved ? qPrintable(path) : "screenshot failed");

@@ -61,7 +61,7 @@ if ((demo)); then
   "$build_dir/tests/tavrolin-demo-seed" "$HOME" >/dev/null
   mkdir -p "$standin_dir"
   cp "$build_dir/tests/workbuddy_standin" "$standin_dir/WorkBuddy"
-  echo '{"lifetimeMs": 0}' >"$HOME/workbuddy-standin.json"
+  echo '{"lifetimeMs": 0, "signIn": true}' >"$HOME/workbuddy-standin.json"
   (cd "$HOME" && exec "$standin_dir/WorkBuddy" >/dev/null 2>&1 &)
   "$build_dir/tests/tavrolin-demo-service" "$HOME" >/dev/null &
   service_pid=$!

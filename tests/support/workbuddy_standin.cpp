@@ -14,6 +14,8 @@
 //   "exitAtOnce": true      exit before loading anything
 //   "startDelayMs": n       wait n ms before loading
 //   "lifetimeMs": n         quit after n ms (default 120000; 0: live until asked to quit)
+//   "signIn": true          with no login state, sign in as the auth document's account and
+//                           write a (small) login state for it, as WorkBuddy does
 // After loading it writes $HOME/workbuddy-standin-report.json with what it saw.
 
 #include "login_state.h"
@@ -31,6 +33,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -112,6 +115,15 @@ public:
         }
 
         m_uid = uid;
+        if (fromCookies.isEmpty() && !fromAuth.isEmpty() && uid == fromAuth &&
+            m_control.value(QStringLiteral("signIn")).toBool()) {
+            try {
+                writeRealisticLoginState(m_home + QStringLiteral("/.workbuddy/app/session"), uid,
+                                         LoginStateShape::small());
+            } catch (const std::exception &error) {
+                std::fprintf(stderr, "stand-in: no login state written: %s\n", error.what());
+            }
+        }
         if (m_control.value(QStringLiteral("deleteSnapshot")).toBool()) {
             QFile::remove(snapshotPath());
         } else if (!uid.isEmpty()) {
