@@ -10,7 +10,7 @@
 #include "data/workbuddy/workbuddy_paths.h"
 #include "login_state.h"
 #include "run_task.h"
-#include "services/auth_snapshot_service.h"
+#include "services/switching/auth_snapshot_service.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

@@ -4,7 +4,7 @@
 // refresh are measured on their own too: the queries alone, and one write-through of credits
 // into an index of fifty accounts (the write-throughs run one after another).
 
-#include "core/app_services.h"
+#include "facade/app_services.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
 #include "support/web_stand_in.h"

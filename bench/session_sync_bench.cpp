@@ -1,7 +1,7 @@
 // Backup, integrity check and session hand-over of WorkBuddy databases of 10 MB and 100 MB.
 #include "core/platform/macos_paths.h"
 #include "data/workbuddy/workbuddy_paths.h"
-#include "services/session_sync_service.h"
+#include "services/switching/session_sync_service.h"
 
 #include <QDir>
 #include <QFile>

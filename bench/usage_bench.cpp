@@ -2,8 +2,8 @@
 // page cache) and a warm build with nothing changed. The tree is generated once per run.
 #include "core/utils/clock.h"
 #include "data/workbuddy/workbuddy_paths.h"
-#include "services/usage_json.h"
-#include "services/workbuddy_usage_service.h"
+#include "services/usage/usage_json.h"
+#include "services/usage/workbuddy_usage_service.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // protocol failure, nothing else, and its sum and edition follow the package rules.
 #include "fuzz_support.h"
 
-#include "services/workbuddy_credits_service.h"
+#include "services/web/workbuddy_credits_service.h"
 
 #include <cmath>
 #include <cstring>

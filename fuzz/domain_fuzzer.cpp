@@ -2,7 +2,7 @@
 // anything else; normalizing twice changes nothing; documents fall back to the default.
 #include "fuzz_support.h"
 
-#include "services/workbuddy_domain.h"
+#include "data/workbuddy/workbuddy_domain.h"
 
 namespace {
 

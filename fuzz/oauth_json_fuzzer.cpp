@@ -2,8 +2,8 @@
 // on any JSON object. Nothing throws, and each reader keeps the rules it promises.
 #include "fuzz_support.h"
 
-#include "services/web_json.h"
-#include "services/workbuddy_oauth_service.h"
+#include "services/web/web_json.h"
+#include "services/web/workbuddy_oauth_service.h"
 
 #include <algorithm>
 #include <string>

@@ -4,7 +4,7 @@
 // fast simdjson readers of UsageJson against.
 #include "core/utils/jsonx.h"
 #include "core/utils/text.h"
-#include "services/usage_json.h"
+#include "services/usage/usage_json.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 // removed, 32 hex digits with the version digit 7, a 48-bit time from 2020 to a day ahead.
 #include "fuzz_support.h"
 
-#include "services/workbuddy_usage_service.h"
+#include "services/usage/workbuddy_usage_service.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "ui/account_switcher_model.h"
 
-#include "core/app_services.h"
+#include "facade/app_services.h"
 #include "core/errors.h"
 #include "ui/account_display.h"
 #include "ui/usage_statistics_view.h"

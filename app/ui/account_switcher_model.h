@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/account_switcher_data.h"
+#include "facade/account_switcher_data.h"
 #include "ui/app_startup.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app_services.h"
+#include "facade/app_services.h"
 
 #include <QObject>
 #include <QQmlEngine>

@@ -5,7 +5,7 @@
 #include "support/workbuddy_fixture.h"
 #include "login_state.h"
 
-#include "core/app_services.h"
+#include "facade/app_services.h"
 #include "core/errors.h"
 #include "core/platform/workbuddy_tools.h"
 #include "core/utils/clock.h"

@@ -1,6 +1,6 @@
 // The demo's web service driven by the real facade: an account added through its
 // authorization, with a browser and without one, and credits that go down as they are spent.
-#include "core/app_services.h"
+#include "facade/app_services.h"
 #include "demo_accounts.h"
 #include "demo_web_service.h"
 #include "run_task.h"

@@ -4,7 +4,7 @@
 #include "support/temp_home.h"
 #include "support/workbuddy_fixture.h"
 
-#include "core/app_services.h"
+#include "facade/app_services.h"
 #include "core/errors.h"
 #include "core/utils/jsonx.h"
 

@@ -1,5 +1,5 @@
 #include "run_task.h"
-#include "core/app_services.h"
+#include "facade/app_services.h"
 #include "core/utils/clock.h"
 #include "support/temp_home.h"
 #include "support/usage_fixture.h"

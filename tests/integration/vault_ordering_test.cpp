@@ -1,4 +1,4 @@
-#include "core/app_services.h"
+#include "facade/app_services.h"
 #include "run_task.h"
 #include "slow_secret_store.h"
 #include "support/temp_home.h"

@@ -1,4 +1,4 @@
-#include "core/app_services.h"
+#include "facade/app_services.h"
 #include "core/errors.h"
 #include "run_task.h"
 #include "support/temp_home.h"

@@ -4,7 +4,7 @@
 
 #include "core/errors.h"
 #include "core/platform/workbuddy_tools.h"
-#include "services/workbuddy_launcher.h"
+#include "services/switching/workbuddy_launcher.h"
 
 #include <QDir>
 

@@ -5,7 +5,7 @@
 // Storage, the live one as big as a real one (about 31 MB), the saved ones a few MB. Together
 // with the WorkBuddy stand-in and the demo web service (scripts/run.sh --demo) the window can
 // be seen working, switches and added accounts included, on a machine without WorkBuddy.
-#include "core/app_services.h"
+#include "facade/app_services.h"
 #include "core/utils/fs.h"
 #include "core/utils/clock.h"
 #include "core/utils/jsonx.h"

@@ -9,7 +9,7 @@
 
 #include "run_task.h"
 
-#include "core/app_services.h"
+#include "facade/app_services.h"
 #include "core/errors.h"
 #include "core/utils/crash_point.h"
 #include "switch_scenario.h"

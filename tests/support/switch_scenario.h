@@ -3,7 +3,7 @@
 // Two saved WorkBuddy accounts as the switch tests use them: A is signed in to WorkBuddy,
 // B waits in the vault. Shared by the in-process switch tests and the crash driver.
 
-#include "core/app_services.h"
+#include "facade/app_services.h"
 #include "data/models/account_profile.h"
 #include "data/models/auth_bundle.h"
 

@@ -1,6 +1,6 @@
 #include "app_info_channel.h"
 #include "item_lookup.h"
-#include "core/app_services.h"
+#include "facade/app_services.h"
 #include "core/platform/method_channel.h"
 #include "core/utils/fs.h"
 #include "temp_home.h"

@@ -1,4 +1,4 @@
-#include "core/app_services.h"
+#include "facade/app_services.h"
 #include "item_lookup.h"
 #include "run_task.h"
 #include "temp_home.h"

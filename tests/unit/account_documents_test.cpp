@@ -1,7 +1,7 @@
 #include "run_task.h"
 #include "support/temp_home.h"
 
-#include "core/app_services.h"
+#include "facade/app_services.h"
 #include "core/errors.h"
 #include "core/utils/jsonx.h"
 

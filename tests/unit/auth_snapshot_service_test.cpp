@@ -5,7 +5,7 @@
 #include "core/errors.h"
 #include "core/utils/fs.h"
 #include "data/workbuddy/account_profile_reader.h"
-#include "services/auth_snapshot_service.h"
+#include "services/switching/auth_snapshot_service.h"
 
 #include <QDir>
 #include <QFile>

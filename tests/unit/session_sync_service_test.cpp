@@ -4,7 +4,7 @@
 
 #include "core/errors.h"
 #include "core/utils/sqlite_db.h"
-#include "services/session_sync_service.h"
+#include "services/switching/session_sync_service.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "core/utils/file_stamp.h"
 #include "run_task.h"
-#include "services/workbuddy_usage_service.h"
+#include "services/usage/workbuddy_usage_service.h"
 #include "support/temp_home.h"
 #include "support/usage_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "services/usage_json.h"
+#include "services/usage/usage_json.h"
 
 #include <gtest/gtest.h>
 

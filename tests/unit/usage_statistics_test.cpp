@@ -1,4 +1,4 @@
-#include "services/workbuddy_usage_service.h"
+#include "services/usage/workbuddy_usage_service.h"
 #include "support/usage_fixture.h"
 
 #include <gtest/gtest.h>

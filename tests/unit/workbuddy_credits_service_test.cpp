@@ -1,4 +1,4 @@
-#include "services/workbuddy_credits_service.h"
+#include "services/web/workbuddy_credits_service.h"
 #include "run_task.h"
 #include "support/web_stand_in.h"
 

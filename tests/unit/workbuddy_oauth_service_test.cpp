@@ -1,5 +1,5 @@
 #include "core/errors.h"
-#include "services/workbuddy_oauth_service.h"
+#include "services/web/workbuddy_oauth_service.h"
 #include "run_task.h"
 #include "support/web_stand_in.h"
 

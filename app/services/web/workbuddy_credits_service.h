@@ -2,9 +2,9 @@
 
 #include "core/errors.h"
 #include "core/utils/jsonx.h"
-#include "services/http_client_pool.h"
-#include "services/workbuddy_credits.h"
-#include "services/workbuddy_domain.h"
+#include "services/web/http_client_pool.h"
+#include "services/web/workbuddy_credits.h"
+#include "data/workbuddy/workbuddy_domain.h"
 
 #include <QSslConfiguration>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "services/workbuddy_domain.h"
+#include "data/workbuddy/workbuddy_domain.h"
 
 namespace WorkBuddyDomain {
 

@@ -1,4 +1,4 @@
-#include "services/web_exchange.h"
+#include "services/web/web_exchange.h"
 
 #include "core/errors.h"
 #include "core/utils/text.h"

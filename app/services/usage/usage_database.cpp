@@ -1,6 +1,6 @@
-#include "services/usage_database.h"
+#include "services/usage/usage_database.h"
 
-#include "services/usage_json.h"
+#include "services/usage/usage_json.h"
 
 #include <sqlite3.h>
 

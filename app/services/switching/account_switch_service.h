@@ -5,9 +5,9 @@
 #include "data/secure/account_store.h"
 #include "data/workbuddy/account_profile_reader.h"
 #include "data/workbuddy/identity_resolver.h"
-#include "services/auth_snapshot_service.h"
-#include "services/session_sync_service.h"
-#include "services/workbuddy_launcher.h"
+#include "services/switching/auth_snapshot_service.h"
+#include "services/switching/session_sync_service.h"
+#include "services/switching/workbuddy_launcher.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "services/usage_file_reading.h"
+#include "services/usage/usage_file_reading.h"
 
 #include "core/utils/file_descriptor.h"
 

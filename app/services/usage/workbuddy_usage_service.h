@@ -4,8 +4,8 @@
 #include "core/utils/file_stamp.h"
 #include "data/models/usage_statistics.h"
 #include "data/workbuddy/workbuddy_paths.h"
-#include "services/usage_audit_index.h"
-#include "services/usage_json.h"
+#include "services/usage/usage_audit_index.h"
+#include "services/usage/usage_json.h"
 
 #include <QByteArray>
 #include <QHash>

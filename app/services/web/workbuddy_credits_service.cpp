@@ -1,7 +1,7 @@
-#include "services/workbuddy_credits_service.h"
+#include "services/web/workbuddy_credits_service.h"
 
-#include "services/web_exchange.h"
-#include "services/web_json.h"
+#include "services/web/web_exchange.h"
+#include "services/web/web_json.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "services/web_json.h"
+#include "services/web/web_json.h"
 
 namespace WebJson {
 

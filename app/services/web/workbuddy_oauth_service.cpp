@@ -1,9 +1,9 @@
-#include "services/workbuddy_oauth_service.h"
+#include "services/web/workbuddy_oauth_service.h"
 
 #include "core/errors.h"
 #include "core/utils/clock.h"
-#include "services/web_exchange.h"
-#include "services/web_json.h"
+#include "services/web/web_exchange.h"
+#include "services/web/web_json.h"
 
 #include <QNetworkAccessManager>
 #include <QProcess>

@@ -1,6 +1,6 @@
-#include "services/usage_log_index.h"
+#include "services/usage/usage_log_index.h"
 
-#include "services/usage_file_reading.h"
+#include "services/usage/usage_file_reading.h"
 
 #include <sys/stat.h>
 

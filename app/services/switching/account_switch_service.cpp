@@ -1,4 +1,4 @@
-#include "services/account_switch_service.h"
+#include "services/switching/account_switch_service.h"
 
 #include "core/errors.h"
 #include "core/utils/atomic_file.h"
@@ -7,7 +7,7 @@
 #include "core/utils/file_perm.h"
 #include "core/utils/fs.h"
 #include "core/utils/jsonx.h"
-#include "services/workbuddy_domain.h"
+#include "data/workbuddy/workbuddy_domain.h"
 
 #include <QFileInfo>
 

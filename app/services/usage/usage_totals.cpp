@@ -1,4 +1,4 @@
-#include "services/usage_totals.h"
+#include "services/usage/usage_totals.h"
 
 #include "core/utils/local_time.h"
 

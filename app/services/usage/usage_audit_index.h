@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/file_stamp.h"
-#include "services/usage_json.h"
+#include "services/usage/usage_json.h"
 
 #include <QByteArray>
 #include <QHash>

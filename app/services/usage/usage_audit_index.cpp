@@ -1,6 +1,6 @@
-#include "services/usage_audit_index.h"
+#include "services/usage/usage_audit_index.h"
 
-#include "services/usage_file_reading.h"
+#include "services/usage/usage_file_reading.h"
 
 namespace UsageBuild {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/account_switcher_data.h"
+#include "facade/account_switcher_data.h"
 #include "core/platform/macos_paths.h"
 #include "core/platform/process_runner.h"
 #include "data/models/account_profile.h"
@@ -10,14 +10,14 @@
 #include "data/workbuddy/account_profile_reader.h"
 #include "data/workbuddy/identity_resolver.h"
 #include "data/workbuddy/workbuddy_paths.h"
-#include "services/account_switch_service.h"
-#include "services/auth_snapshot_service.h"
-#include "services/session_sync_service.h"
-#include "services/workbuddy_credits.h"
-#include "services/workbuddy_usage_service.h"
-#include "services/workbuddy_credits_service.h"
-#include "services/workbuddy_oauth_service.h"
-#include "services/workbuddy_launcher.h"
+#include "services/switching/account_switch_service.h"
+#include "services/switching/auth_snapshot_service.h"
+#include "services/switching/session_sync_service.h"
+#include "services/web/workbuddy_credits.h"
+#include "services/usage/workbuddy_usage_service.h"
+#include "services/web/workbuddy_credits_service.h"
+#include "services/web/workbuddy_oauth_service.h"
+#include "services/switching/workbuddy_launcher.h"
 
 #include <QHash>
 #include <QSslConfiguration>

@@ -1,4 +1,4 @@
-#include "services/workbuddy_launcher.h"
+#include "services/switching/workbuddy_launcher.h"
 
 #include "core/errors.h"
 

@@ -1,12 +1,12 @@
-#include "services/workbuddy_usage_service.h"
+#include "services/usage/workbuddy_usage_service.h"
 
 #include "core/utils/clock.h"
 #include "core/utils/file_descriptor.h"
 #include "core/utils/local_time.h"
-#include "services/usage_database.h"
-#include "services/usage_file_reading.h"
-#include "services/usage_log_index.h"
-#include "services/usage_totals.h"
+#include "services/usage/usage_database.h"
+#include "services/usage/usage_file_reading.h"
+#include "services/usage/usage_log_index.h"
+#include "services/usage/usage_totals.h"
 
 #include <QFile>
 #include <QSet>

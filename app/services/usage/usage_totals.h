@@ -1,8 +1,8 @@
 #pragma once
 
-#include "services/usage_audit_index.h"
-#include "services/usage_database.h"
-#include "services/workbuddy_usage_service.h"
+#include "services/usage/usage_audit_index.h"
+#include "services/usage/usage_database.h"
+#include "services/usage/workbuddy_usage_service.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/jsonx.h"
-#include "services/workbuddy_domain.h"
+#include "data/workbuddy/workbuddy_domain.h"
 
 #include <QByteArray>
 #include <QList>

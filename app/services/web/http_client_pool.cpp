@@ -1,4 +1,4 @@
-#include "services/http_client_pool.h"
+#include "services/web/http_client_pool.h"
 
 #include <QNetworkAccessManager>
 

@@ -1,4 +1,4 @@
-#include "services/usage_json.h"
+#include "services/usage/usage_json.h"
 
 #include "core/utils/jsonx.h"
 #include "core/utils/local_time.h"

@@ -1,0 +1,28 @@
+# Fails when a source under app/ includes a header from a layer above its own.
+# Layers, bottom to top: core, data, services, facade, ui.
+#   cmake -DAPP_DIR=<repo>/app -P cmake/check_layers.cmake
+if(NOT APP_DIR)
+  message(FATAL_ERROR "APP_DIR is not set")
+endif()
+
+set(layers core data services facade ui)
+file(GLOB_RECURSE sources RELATIVE ${APP_DIR} ${APP_DIR}/*.h ${APP_DIR}/*.cpp)
+set(violations "")
+foreach(source IN LISTS sources)
+  string(REGEX MATCH "^[a-z_]+" own ${source})
+  list(FIND layers "${own}" own_rank)
+  if(own_rank EQUAL -1)
+    continue()
+  endif()
+  file(STRINGS ${APP_DIR}/${source} includes REGEX "^#include \"[a-z_]+/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" target ${line})
+    list(FIND layers "${target}" target_rank)
+    if(target_rank GREATER own_rank)
+      string(APPEND violations "\n  app/${source}: ${line} (${own} may not use ${target})")
+    endif()
+  endforeach()
+endforeach()
+if(violations)
+  message(FATAL_ERROR "includes that point up a layer:${violations}")
+endif()
