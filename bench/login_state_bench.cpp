@@ -3,6 +3,7 @@
 // same files and AES-256-GCM alone over the same bytes, measured in one run. Memory is the
 // rise of the process's peak resident size over what it held before each step.
 #include "core/platform/macos_paths.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/fs.h"
 #include "data/secure/account_store.h"
 #include "data/secure/crypto_service.h"
@@ -83,7 +84,7 @@ void plainCopy(const QString &from, const QString &to)
     for (const QString &file : filesBelow(from)) {
         const QString target = to + file.mid(from.size());
         Fs::createDirectories(QFileInfo(target).path());
-        Fs::writeSynced(target, Fs::readAll(file));
+        writeInPlace(target, Fs::readAll(file));
     }
 }
 

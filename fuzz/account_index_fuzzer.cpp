@@ -6,6 +6,7 @@
 
 #include "core/platform/macos_paths.h"
 #include "core/utils/clock.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/fs.h"
 #include "data/secure/account_store.h"
 
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString indexFile = store.indexFile();
     Fs::createDirectories(store.vaultDir());
     const QByteArray input = Fuzz::bytes(data, size);
-    Fs::writeSynced(indexFile, input);
+    writeInPlace(indexFile, input);
 
     const qint64 firstRead = Clock::nowMs();
     const QList<AccountProfile> listed = runTask(store.list());

@@ -4,6 +4,7 @@
 // and its answer is the one that source priority and newest-first order call for.
 #include "fuzz_support.h"
 
+#include "core/utils/atomic_file.h"
 #include "core/utils/fs.h"
 #include "core/utils/jsonx.h"
 #include "data/workbuddy/identity_resolver.h"
@@ -47,7 +48,7 @@ void setModified(const QString &path, qint64 seconds)
 void writeFile(const QString &path, const QByteArray &content, qint64 seconds)
 {
     Fs::createDirectories(QFileInfo(path).path());
-    Fs::writeSynced(path, content);
+    writeInPlace(path, content);
     setModified(path, seconds);
 }
 

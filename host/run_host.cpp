@@ -4,6 +4,7 @@
 #include "host_window.h"
 #include "item_lookup.h"
 
+#include "core/log.h"
 #include "core/platform/method_channel.h"
 
 #include <QElapsedTimer>
@@ -108,6 +109,11 @@ int runHost(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tavrolin"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // What happened stays on record for when a switch fails; the app runs on without it.
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty() || !Log::installFile(Log::defaultDirectory(home))) {
+        std::fprintf(stderr, "no log file: its directory cannot be written\n");
+    }
     const QIcon icon(QStringLiteral(":/host/AppIcon.png"));
     if (!icon.isNull()) {
         QGuiApplication::setWindowIcon(icon);

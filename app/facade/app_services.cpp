@@ -1,5 +1,6 @@
 #include "facade/app_services.h"
 
+#include "core/log.h"
 #include "core/errors.h"
 #include "core/utils/clock.h"
 #include "core/platform/workbuddy_tools.h"
@@ -116,6 +117,7 @@ QCoro::Task<void> AppServices::refreshAccountCredits(QString uid)
         co_await m_store.saveCachedCredits(uid, credits.remaining);
     } catch (...) {
         // Background refresh: the screen keeps showing the last known value.
+        qCInfo(lcWeb).noquote() << "credits of" << uid << "not refreshed:" << Log::currentErrorText();
     }
 }
 

@@ -1,11 +1,10 @@
 #include "ui/account_switcher_model.h"
 
 #include "facade/app_services.h"
+#include "core/log.h"
 #include "core/errors.h"
 #include "ui/account_display.h"
 #include "ui/usage_statistics_view.h"
-
-#include <QVariantMap>
 
 AccountSwitcherModel::AccountSwitcherModel(QObject *parent) : QObject(parent)
 {
@@ -123,34 +122,8 @@ std::optional<AccountProfile> AccountSwitcherModel::profileOf(const QString &uid
 
 void AccountSwitcherModel::setData(AccountSwitcherData data)
 {
-    using namespace AccountDisplay;
-    QStringList uids;
-    for (const AccountProfile &profile : std::as_const(data.accounts)) {
-        uids.append(profile.uid);
-    }
-    const QList<int> paletteNumbers = assignPalettes(uids);
-    QVariantList accounts;
-    for (qsizetype i = 0; i < data.accounts.size(); ++i) {
-        const AccountProfile &profile = data.accounts.at(i);
-        const AccountPalette &palette = accountPalettes().at(paletteNumbers.at(i));
-        const QString name = displayName(profile);
-        accounts.append(QVariantMap{
-            {QStringLiteral("uid"), profile.uid},
-            {QStringLiteral("displayName"), name},
-            {QStringLiteral("avatarText"), avatarText(name)},
-            {QStringLiteral("typeText"), capitalized(profile.type)},
-            {QStringLiteral("editionText"), capitalized(profile.editionType)},
-            {QStringLiteral("creditsText"), creditsText(data.creditsOf(profile.uid))},
-            {QStringLiteral("current"), data.currentUid == profile.uid},
-            {QStringLiteral("palette"), paletteNumbers.at(i)},
-            {QStringLiteral("color0"), palette.colors[0]},
-            {QStringLiteral("color1"), palette.colors[1]},
-            {QStringLiteral("color2"), palette.colors[2]},
-            {QStringLiteral("ink"), palette.ink},
-        });
-    }
+    m_accounts.update(accountCards(data));
     m_data = std::move(data);
-    m_accounts = std::move(accounts);
     Q_EMIT dataChanged();
 }
 
@@ -185,6 +158,7 @@ QCoro::Task<void> AccountSwitcherModel::run(std::shared_ptr<AppServices> service
         }
     } catch (const std::exception &error) {
         failure = AccountDisplay::bannerErrorText(::errorText(error));
+        qCWarning(lcUi).noquote() << "shown to the user:" << *failure;
     }
     if (!self) {
         co_return;

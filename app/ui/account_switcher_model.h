@@ -1,6 +1,7 @@
 #pragma once
 
 #include "facade/account_switcher_data.h"
+#include "ui/account_list_model.h"
 #include "ui/app_startup.h"
 
 #include <QObject>
@@ -8,7 +9,6 @@
 #include <QQmlEngine>
 #include <QQmlParserStatus>
 #include <QTimer>
-#include <QVariantList>
 
 #include <qcoro/qcorotask.h>
 
@@ -25,7 +25,8 @@ class AccountSwitcherModel : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(AppStartup *startup READ startup WRITE setStartup NOTIFY startupChanged)
     Q_PROPERTY(bool hasData READ hasData NOTIFY dataChanged)
-    Q_PROPERTY(QVariantList accounts READ accounts NOTIFY dataChanged)
+    // The saved-account cards, updated in place by every new data.
+    Q_PROPERTY(AccountListModel *accounts READ accounts CONSTANT)
     // The shown UsageStatistics (empty until data exists), for the statistics cards.
     Q_PROPERTY(QVariant statistics READ statistics NOTIFY dataChanged)
     Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
@@ -43,7 +44,7 @@ public:
     [[nodiscard]] AppStartup *startup() const { return m_startup; }
     void setStartup(AppStartup *startup);
     [[nodiscard]] bool hasData() const { return m_data.has_value(); }
-    [[nodiscard]] QVariantList accounts() const { return m_accounts; }
+    [[nodiscard]] AccountListModel *accounts() { return &m_accounts; }
     [[nodiscard]] QVariant statistics() const;
     [[nodiscard]] QString section() const { return m_section; }
     void setSection(const QString &section);
@@ -85,7 +86,7 @@ private:
     bool m_complete = false;
     bool m_started = false;
     std::optional<AccountSwitcherData> m_data;
-    QVariantList m_accounts;
+    AccountListModel m_accounts{this};
     QString m_section = QStringLiteral("accounts");
     bool m_busy = false;
     std::optional<QString> m_busyUid;

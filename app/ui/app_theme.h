@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantAnimation>
 
 #include <qcoro/qcorotask.h>
@@ -69,6 +70,9 @@ class ThemeController : public QObject {
     Q_PROPERTY(QColor contentGradientStart READ contentGradientStart NOTIFY colorsChanged)
     Q_PROPERTY(QColor contentGradientEnd READ contentGradientEnd NOTIFY colorsChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    // Fixed in both appearances: the dark ink on the coloured cards and the accounts gradient.
+    Q_PROPERTY(QColor cardInk READ cardInk CONSTANT)
+    Q_PROPERTY(QVariantList accountsGradient READ accountsGradient CONSTANT)
 
 public:
     explicit ThemeController(QObject *parent = nullptr);
@@ -93,6 +97,11 @@ public:
     [[nodiscard]] QColor contentGradientStart() const { return blend(&AppTheme::contentGradientStart); }
     [[nodiscard]] QColor contentGradientEnd() const { return blend(&AppTheme::contentGradientEnd); }
     [[nodiscard]] QString fontFamily() const;
+    [[nodiscard]] static QColor cardInk() { return {0x17, 0x20, 0x33}; }
+    [[nodiscard]] static QVariantList accountsGradient()
+    {
+        return {QColor(0x08, 0xBF, 0xA5), QColor(0x39, 0x7C, 0xF4)};
+    }
 
 Q_SIGNALS:
     void darkChanged();

@@ -57,33 +57,6 @@ void UsageStatisticCardModel::setAccent(const QColor &accent)
     }
 }
 
-void UsageStatisticCardModel::setAvailableWidth(double width)
-{
-    if (width != m_availableWidth) {
-        m_availableWidth = width;
-        // Cells take their places from the new size.
-        ++m_revision;
-        Q_EMIT geometryChanged();
-        Q_EMIT contentChanged();
-        Q_EMIT hoverChanged();
-    }
-}
-
-double UsageStatisticCardModel::boardWidth() const
-{
-    return UsageStatisticsDisplay::boardWidth(m_availableWidth);
-}
-
-double UsageStatisticCardModel::cellSize() const
-{
-    return UsageStatisticsDisplay::cellSize(boardWidth());
-}
-
-double UsageStatisticCardModel::gridHeight() const
-{
-    return UsageStatisticsDisplay::gridHeight(boardWidth());
-}
-
 QVariantList UsageStatisticCardModel::summaryPeriods()
 {
     QVariantList periods;
@@ -92,6 +65,16 @@ QVariantList UsageStatisticCardModel::summaryPeriods()
                                    {QStringLiteral("label"), usagePeriodLabel(period)}});
     }
     return periods;
+}
+
+QVariantMap UsageStatisticCardModel::periodTexts() const
+{
+    QVariantMap texts;
+    for (const UsagePeriod period : summaryPeriodOrder) {
+        texts.insert(periodName(period), m_showsTokens ? formatTokens(m_statistics.tokens(period))
+                                                       : formatCredits(m_statistics.credits(period)));
+    }
+    return texts;
 }
 
 QString UsageStatisticCardModel::busiestDayText() const
@@ -122,39 +105,6 @@ QString UsageStatisticCardModel::popoverDateText() const
 QString UsageStatisticCardModel::popoverValueText() const
 {
     return m_hoveredDay ? popoverValueLine(exactValue(valueOf(*m_hoveredDay), m_showsTokens), m_title) : QString();
-}
-
-QString UsageStatisticCardModel::periodText(const QString &period, int) const
-{
-    for (const UsagePeriod candidate : allUsagePeriods) {
-        if (periodName(candidate) == period) {
-            return m_showsTokens ? formatTokens(m_statistics.tokens(candidate))
-                                 : formatCredits(m_statistics.credits(candidate));
-        }
-    }
-    return QString();
-}
-
-QVariantMap UsageStatisticCardModel::cell(int day, int) const
-{
-    if (day < 1 || day > dayCount()) {
-        return {};
-    }
-    const QDate date = m_visibleMonth.addDays(day - 1);
-    const bool future = date > today();
-    const double value = valueOf(day);
-    const double weight = intensity(value, m_maximum);
-    const QPointF origin = cellOrigin(cellOf(m_visibleMonth, day), cellSize());
-    return {
-        {QStringLiteral("objectName"), QStringLiteral("statistic-day-%1-%2").arg(m_title, isoDate(date))},
-        {QStringLiteral("x"), origin.x()},
-        {QStringLiteral("y"), origin.y()},
-        {QStringLiteral("future"), future},
-        {QStringLiteral("fill"), cellFill(m_accent, value, weight, future)},
-        {QStringLiteral("numberColor"), dayNumberColor(weight, future)},
-        {QStringLiteral("numberShadowed"), dayNumberShadowed(weight, future)},
-        {QStringLiteral("accessibleName"), cellLabel(date, exactValue(value, m_showsTokens), m_title)},
-    };
 }
 
 double UsageStatisticCardModel::emphasisTarget(int day, int hoveredDay) const
@@ -234,11 +184,6 @@ std::optional<Cell> UsageStatisticCardModel::hoveredCell(int hoveredDay) const
     return cellOf(m_visibleMonth, hoveredDay);
 }
 
-PopoverPlacement UsageStatisticCardModel::placement() const
-{
-    return popoverPlacement(m_popoverAnchor, m_availableWidth);
-}
-
 double UsageStatisticCardModel::valueOf(int day) const
 {
     return m_values.value(day, 0.0);
@@ -246,13 +191,23 @@ double UsageStatisticCardModel::valueOf(int day) const
 
 void UsageStatisticCardModel::update()
 {
+    const QDate now = today();
     m_values = valuesForVisibleMonth(m_statistics.days, m_showsTokens, m_visibleMonth);
-    m_maximum = monthMaximum(m_values);
-    m_peak = peakForVisibleMonth(m_statistics.days, m_showsTokens, m_visibleMonth, today());
-    ++m_revision;
+    m_peak = peakForVisibleMonth(m_statistics.days, m_showsTokens, m_visibleMonth, now);
+    m_days.update(heatmapDays(m_visibleMonth, m_values, m_accent, m_title, m_showsTokens, now));
     Q_EMIT contentChanged();
     // The hovered day's value may have changed with the data.
     Q_EMIT hoverChanged();
+}
+
+QVariantMap StatisticsLayout::popoverPlacement(QPointF anchor, double availableWidth)
+{
+    const PopoverPlacement placement = UsageStatisticsDisplay::popoverPlacement(anchor, availableWidth);
+    return {
+        {QStringLiteral("left"), placement.left},
+        {QStringLiteral("top"), placement.top},
+        {QStringLiteral("width"), placement.width},
+    };
 }
 
 void UsageSummaryTileState::setAccent(const QColor &accent)

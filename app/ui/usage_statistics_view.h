@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/usage_statistics.h"
+#include "ui/heatmap_days_model.h"
 #include "ui/usage_statistics_display.h"
 
 #include <QColor>
@@ -27,24 +28,19 @@ class UsageStatisticCardModel : public QObject {
     Q_PROPERTY(bool showsTokens READ showsTokens WRITE setShowsTokens NOTIFY contentChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY contentChanged)
     Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY contentChanged)
-    // The width available to the heat-map board.
-    Q_PROPERTY(double availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY geometryChanged)
-    Q_PROPERTY(double boardWidth READ boardWidth NOTIFY geometryChanged)
-    Q_PROPERTY(double cellSize READ cellSize NOTIFY geometryChanged)
-    Q_PROPERTY(double gridHeight READ gridHeight NOTIFY geometryChanged)
-    // Bumped whenever a cell's look may have changed; cells bind to it.
-    Q_PROPERTY(int revision READ revision NOTIFY contentChanged)
+    // The day cells of the visible month, updated in place.
+    Q_PROPERTY(HeatmapDaysModel *days READ days CONSTANT)
     Q_PROPERTY(QVariantList summaryPeriods READ summaryPeriods CONSTANT)
+    // Period name ("today", "yesterday", "month", "year") to the tile's total.
+    Q_PROPERTY(QVariantMap periodTexts READ periodTexts NOTIFY contentChanged)
     Q_PROPERTY(QString busiestDayText READ busiestDayText NOTIFY contentChanged)
     Q_PROPERTY(QString monthTitle READ monthTitle NOTIFY contentChanged)
     Q_PROPERTY(QString visibleMonth READ visibleMonthText NOTIFY contentChanged)
     Q_PROPERTY(bool nextMonthEnabled READ nextMonthEnabled NOTIFY contentChanged)
-    Q_PROPERTY(int dayCount READ dayCount NOTIFY contentChanged)
     Q_PROPERTY(int hoveredDay READ hoveredDay NOTIFY hoverChanged)
     Q_PROPERTY(bool popoverShown READ popoverShown NOTIFY hoverChanged)
-    Q_PROPERTY(double popoverLeft READ popoverLeft NOTIFY hoverChanged)
-    Q_PROPERTY(double popoverTop READ popoverTop NOTIFY hoverChanged)
-    Q_PROPERTY(double popoverWidth READ popoverWidth NOTIFY hoverChanged)
+    // Where the pointer entered the hovered day's cell, in board coordinates.
+    Q_PROPERTY(QPointF popoverAnchor READ popoverAnchor NOTIFY hoverChanged)
     Q_PROPERTY(QString popoverDateText READ popoverDateText NOTIFY hoverChanged)
     Q_PROPERTY(QString popoverValueText READ popoverValueText NOTIFY hoverChanged)
 
@@ -59,13 +55,9 @@ public:
     void setTitle(const QString &title);
     [[nodiscard]] QColor accent() const { return m_accent; }
     void setAccent(const QColor &accent);
-    [[nodiscard]] double availableWidth() const { return m_availableWidth; }
-    void setAvailableWidth(double width);
-    [[nodiscard]] double boardWidth() const;
-    [[nodiscard]] double cellSize() const;
-    [[nodiscard]] double gridHeight() const;
-    [[nodiscard]] int revision() const { return m_revision; }
+    [[nodiscard]] HeatmapDaysModel *days() { return &m_days; }
     [[nodiscard]] static QVariantList summaryPeriods();
+    [[nodiscard]] QVariantMap periodTexts() const;
     [[nodiscard]] QString busiestDayText() const;
     [[nodiscard]] QString monthTitle() const;
     [[nodiscard]] QDate visibleMonth() const { return m_visibleMonth; }
@@ -74,17 +66,10 @@ public:
     [[nodiscard]] int dayCount() const { return m_visibleMonth.daysInMonth(); }
     [[nodiscard]] int hoveredDay() const { return m_hoveredDay.value_or(0); }
     [[nodiscard]] bool popoverShown() const { return m_hoveredDay.has_value(); }
-    [[nodiscard]] double popoverLeft() const { return placement().left; }
-    [[nodiscard]] double popoverTop() const { return placement().top; }
-    [[nodiscard]] double popoverWidth() const { return placement().width; }
+    [[nodiscard]] QPointF popoverAnchor() const { return m_popoverAnchor; }
     [[nodiscard]] QString popoverDateText() const;
     [[nodiscard]] QString popoverValueText() const;
 
-    // The period total of a tile ("today", "yesterday", "month", "year"); 0 when missing.
-    Q_INVOKABLE QString periodText(const QString &period, int revision) const;
-    // Geometry and look of day d of the visible month: objectName, x, y, future, fill,
-    // numberColor, numberShadowed, accessibleName.
-    Q_INVOKABLE QVariantMap cell(int day, int revision) const;
     Q_INVOKABLE double emphasisTarget(int day, int hoveredDay) const;
     Q_INVOKABLE QPointF moveDirection(int day, int hoveredDay) const;
     // Border, shadow and weight of a cell for its emphasis target.
@@ -100,14 +85,12 @@ public:
 
 Q_SIGNALS:
     void contentChanged();
-    void geometryChanged();
     void hoverChanged();
 
 private:
     [[nodiscard]] static QDate today();
     [[nodiscard]] bool isFuture(int day) const;
     [[nodiscard]] std::optional<UsageStatisticsDisplay::Cell> hoveredCell(int hoveredDay) const;
-    [[nodiscard]] UsageStatisticsDisplay::PopoverPlacement placement() const;
     [[nodiscard]] double valueOf(int day) const;
     void update();
 
@@ -115,12 +98,10 @@ private:
     bool m_showsTokens = false;
     QString m_title;
     QColor m_accent;
-    double m_availableWidth = 0;
     QDate m_visibleMonth;
     QMap<int, double> m_values;
-    double m_maximum = 0;
     std::optional<UsageStatisticsDisplay::Peak> m_peak;
-    int m_revision = 0;
+    HeatmapDaysModel m_days{this};
     std::optional<int> m_hoveredDay;
     QPointF m_popoverAnchor;
 };
@@ -206,4 +187,17 @@ public:
     {
         return UsageStatisticsDisplay::summaryGridWidth(innerWidth);
     }
+    // Heat-map geometry for the width available to the board.
+    Q_INVOKABLE static double boardWidth(double availableWidth)
+    {
+        return UsageStatisticsDisplay::boardWidth(availableWidth);
+    }
+    Q_INVOKABLE static double cellSize(double boardWidth) { return UsageStatisticsDisplay::cellSize(boardWidth); }
+    Q_INVOKABLE static double gridHeight(double boardWidth) { return UsageStatisticsDisplay::gridHeight(boardWidth); }
+    Q_INVOKABLE static QPointF cellOrigin(int row, int column, double cellSize)
+    {
+        return UsageStatisticsDisplay::cellOrigin({row, column}, cellSize);
+    }
+    // left, top and width of the day popover.
+    Q_INVOKABLE static QVariantMap popoverPlacement(QPointF anchor, double availableWidth);
 };

@@ -1,3 +1,4 @@
+#include "core/log.h"
 #include "facade/app_services.h"
 #include "run_task.h"
 #include "support/temp_home.h"
@@ -37,7 +38,8 @@ class VaultPermissionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        standInWeb.answer(statePath, 200, R"({"data":{"state":"s-1","authUrl":"https://login.workbuddy.example/a"}})");
+        standInWeb.answer(statePath, 200,
+                          R"({"data":{"state":"state-7Q4x","authUrl":"https://login.workbuddy.example/a"}})");
         standInWeb.answer(tokenPath, 200,
                           R"({"data":{"accessToken":")" + addedToken + R"(","domain":"corp.example"}})");
         standInWeb.answer(accountPath, 200, R"({"data":{"account":{"uid":"u-1","nickname":"Nick"}}})");
@@ -157,4 +159,54 @@ TEST_F(VaultPermissionsTest, AddSwitchAndDeleteLeaveOnlyOwnerOnlySealedFiles)
     EXPECT_TRUE(runTask(services.store().list()).isEmpty());
     EXPECT_FALSE(QFile::exists(home.vaultDir() + QStringLiteral("/secrets/dek.secret")));
     expectVaultLockedDown();
+}
+
+TEST_F(VaultPermissionsTest, TheLogOfAFullCycleHoldsEveryStepAndNoSecret)
+{
+    const QString logDir = home.file(QStringLiteral("logs"));
+    ASSERT_TRUE(Log::installFile(logDir));
+    runTask(services.addAccount());
+    // WorkBuddy signs in as the added account and keeps a login state of its own for it.
+    workBuddy.setControl(QJsonObject{{QStringLiteral("signIn"), true}});
+    EXPECT_EQ(runTask(services.switchTo(saved(addedUid))).currentUid, addedUid);
+    ASSERT_TRUE(workBuddy.waitForReport().has_value());
+    workBuddy.clearReport();
+    runTask(services.refreshCredits());
+    workBuddy.setControl({});
+    EXPECT_EQ(runTask(services.switchTo(saved(signedInUid))).currentUid, signedInUid);
+    ASSERT_TRUE(workBuddy.waitForReport().has_value());
+    // A switch after which WorkBuddy cannot start is rolled back step by step.
+    ASSERT_TRUE(QFile::remove(workBuddy.executable()));
+    EXPECT_THROW(runTask(services.switchTo(saved(addedUid))), std::exception);
+    QFile keyFile(home.vaultDir() + QStringLiteral("/secrets/dek.secret"));
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QByteArray key = keyFile.readAll().trimmed();
+    Log::uninstallFile();
+
+    const QString logFile = logDir + QStringLiteral("/tavrolin.log");
+    EXPECT_EQ(modeOf(logDir) & 0777, mode_t(0700));
+    EXPECT_EQ(modeOf(logFile) & 0777, mode_t(0600));
+    QFile file(logFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray log = file.readAll();
+    SCOPED_TRACE(log.toStdString());
+
+    const QByteArray away = "switch to " + addedUid.toUtf8();
+    for (const QByteArray &expected :
+         {away + " from " + signedInUid.toUtf8(), QByteArray("step: WorkBuddy stopped"),
+          QByteArray("step: leaving account saved"), QByteArray("step: target login in place"),
+          QByteArray("step: account snapshot written"), QByteArray("step: sessions handed over"),
+          QByteArray("step: WorkBuddy started"), QByteArray("step: WorkBuddy signed in as the target"), away + " done",
+          away + " failed: Bad state: 无法启动 WorkBuddy。", QByteArray("roll back: sessions handed back"),
+          QByteArray("roll back: account snapshot restored"), QByteArray("roll back: login state restored"),
+          QByteArray("roll back: WorkBuddy started again failed: Bad state: 无法启动 WorkBuddy。"),
+          QByteArray("POST /v2/plugin/auth/state 200"), summaryPath.toUtf8() + " 200"}) {
+        EXPECT_TRUE(log.contains(expected)) << expected.toStdString();
+    }
+    ASSERT_FALSE(key.isEmpty());
+    for (const QByteArray &secret :
+         {addedToken, signedInToken, storageSecret, storageSecret.toBase64(), key, "uid=" + signedInUid.toUtf8(),
+          QByteArray("accessToken"), QByteArray("CycleRemainCapacity"), QByteArray("state-7Q4x")}) {
+        EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
+    }
 }

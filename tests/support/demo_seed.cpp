@@ -6,6 +6,7 @@
 // with the WorkBuddy stand-in and the demo web service (scripts/run.sh --demo) the window can
 // be seen working, switches and added accounts included, on a machine without WorkBuddy.
 #include "facade/app_services.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/fs.h"
 #include "core/utils/clock.h"
 #include "core/utils/jsonx.h"
@@ -109,7 +110,7 @@ int main(int argc, char **argv)
         seedUsage(workbuddy, accounts.first().uid);
         const QString snapshot = workbuddy.accountSnapshotFile();
         Fs::createDirectories(QFileInfo(snapshot).path());
-        Fs::writeSynced(snapshot, accountSnapshot(accounts.first()));
+        writeInPlace(snapshot, accountSnapshot(accounts.first()));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "tavrolin-demo-seed: %s\n", error.what());
         return 1;

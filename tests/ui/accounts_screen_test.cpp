@@ -3,6 +3,7 @@
 #include "facade/app_services.h"
 #include "core/platform/method_channel.h"
 #include "core/utils/fs.h"
+#include "switch_scenario.h"
 #include "temp_home.h"
 #include "ui/account_display.h"
 #include "ui/account_switcher_model.h"
@@ -37,16 +38,6 @@ struct Seed {
     std::optional<double> credits;
 };
 
-AuthBundle bundleFor(const QString &uid)
-{
-    AuthBundle bundle;
-    bundle.uid = uid;
-    bundle.capturedAt = 1;
-    bundle.files = {{QStringLiteral("Cookies"), QByteArray("cookie")},
-                    {QStringLiteral("Local Storage/leveldb/1.log"), QByteArray("store")}};
-    return bundle;
-}
-
 QStringList savedUids(const TempHome &home)
 {
     AppServices services(home.paths());
@@ -71,7 +62,7 @@ protected:
             profile.type = s.type;
             profile.editionType = s.edition;
             profile.createdAt = 1;
-            runTask(services.store().save(profile, bundleFor(s.uid)));
+            runTask(services.store().save(profile, SwitchScenario::bundleFor(s.uid, "store")));
             if (s.credits) {
                 runTask(services.store().saveCachedCredits(s.uid, *s.credits));
             }

@@ -222,14 +222,14 @@ TEST_F(StatisticsScreenTest, TilesHeadersMonthsAndThePopoverShowTheCollectedUsag
     EXPECT_EQ(cardModel(credits)->visibleMonth(), previous);
 
     // The board holds its header, weekday row and all six rows of the grid.
-    EXPECT_GE(creditsBoard->height(), cardModel(credits)->gridHeight() + 34 + 8 + 5);
+    EXPECT_GE(creditsBoard->height(), creditsBoard->property("gridHeight").toDouble() + 34 + 8 + 5);
 
     // Cells sit in their weekday columns, one row per week.
     QQuickItem *first = cell(credits, previous);
     QQuickItem *eighth = cell(credits, previous.addDays(7));
     ASSERT_TRUE(first && eighth);
     EXPECT_EQ(eighth->x(), first->x());
-    EXPECT_NEAR(eighth->y() - first->y(), cardModel(credits)->cellSize() + 4, 0.01);
+    EXPECT_NEAR(eighth->y() - first->y(), creditsBoard->property("cellSize").toDouble() + 4, 0.01);
     EXPECT_NEAR(first->x(), (previous.dayOfWeek() - 1) * (first->width() + 4), 0.01);
 
     // Hovering the 14th emphasises it and its grid neighbours, draws it on top and opens

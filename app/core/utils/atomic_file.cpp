@@ -52,15 +52,16 @@ void renameWithBackup(const QString &temporary, const QString &target, const QSt
 
 } // namespace
 
-void writeAtomic(const QString &target, const QByteArray &content)
+void writeAtomic(const QString &target, const QByteArray &content, const AtomicWrite &how)
 {
-    writeAtomic(target, [&content](const Fs::ByteSink &sink) { sink(content); });
+    writeAtomic(
+        target, [&content](const Fs::ByteSink &sink) { sink(content); }, how);
 }
 
-void writeAtomic(const QString &target, const Fs::ContentProducer &produce)
+void writeAtomic(const QString &target, const Fs::ContentProducer &produce, const AtomicWrite &how)
 {
     const QString stamp = QString::number(Clock::nowMicros());
-    const QString temporary = target + u'.' + stamp + QStringLiteral(".part");
+    const QString temporary = how.temporary.isEmpty() ? target + u'.' + stamp + QStringLiteral(".part") : how.temporary;
     const QString backup = target + u'.' + stamp + QStringLiteral(".backup");
     TemporaryFileGuard guard(temporary);
 
@@ -72,11 +73,20 @@ void writeAtomic(const QString &target, const Fs::ContentProducer &produce)
     try {
         Fs::rename(temporary, target);
     } catch (const FileSystemError &) {
-        if (Fs::kindOf(target, false) == Fs::EntryKind::none) {
+        if (!how.moveTargetAside || Fs::kindOf(target, false) == Fs::EntryKind::none) {
             throw;
         }
         renameWithBackup(temporary, target, backup);
     }
     crashPoint("write-atomic.after-rename");
     Fs::syncDirectory(QFileInfo(target).absolutePath());
+}
+
+void writeInPlace(const QString &path, const QByteArray &content)
+{
+    Fs::createDirectories(QFileInfo(path).path());
+    Fs::write(path, content, 0600);
+    Fs::syncFile(path);
+    // An existing file keeps its mode when truncated.
+    FilePerm::restrictFile(path);
 }

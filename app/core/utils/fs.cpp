@@ -181,16 +181,6 @@ void syncFile(const QString &path)
     }
 }
 
-void writeSynced(const QString &path, const QByteArray &data, mode_t mode)
-{
-    FileDescriptor fd(createForWriting(path, mode));
-    writeAll(fd.get(), data, path);
-    if (syncDescriptor(fd.get()) != 0) {
-        fail(QStringLiteral("Cannot flush file"), path, errno);
-    }
-    closeChecked(fd, path);
-}
-
 void rename(const QString &from, const QString &to)
 {
     if (::rename(native(from).constData(), native(to).constData()) != 0) {

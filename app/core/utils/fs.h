@@ -36,8 +36,6 @@ void write(const QString &path, const QByteArray &data, mode_t mode = 0600);
 void write(const QString &path, const ContentProducer &produce, mode_t mode = 0600);
 // Flushes a file's data to the disk (F_FULLFSYNC on macOS, fsync where that is refused).
 void syncFile(const QString &path);
-// write, then syncFile: the content is on the disk before anything renames the file.
-void writeSynced(const QString &path, const QByteArray &data, mode_t mode = 0600);
 void rename(const QString &from, const QString &to);
 // Removes a file or an empty directory; a missing entry is an error.
 void remove(const QString &path);

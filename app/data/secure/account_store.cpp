@@ -1,5 +1,6 @@
 #include "data/secure/account_store.h"
 
+#include "core/log.h"
 #include "core/errors.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/clock.h"
@@ -109,6 +110,7 @@ AccountStore::IndexContent AccountStore::readIndex() const
         }
         index.damaged = false;
     } catch (...) {
+        qCWarning(lcVault).noquote() << "the account index cannot be read:" << Log::currentErrorText();
         index.profiles.clear();
     }
     return index;
@@ -254,6 +256,8 @@ QCoro::Task<std::optional<QByteArray>> AccountStore::openFile(QString uid, FileK
     try {
         co_return co_await m_crypto.open(Fs::readAll(path));
     } catch (...) {
+        qCWarning(lcVault).noquote() << "cannot open" << QFileInfo(path).fileName() << "of" << uid
+                                     << "- taken as missing:" << Log::currentErrorText();
         co_return std::nullopt;
     }
 }

@@ -1,6 +1,7 @@
 #include "data/secure/file_secret_store.h"
 
 #include "core/errors.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/file_perm.h"
 #include "core/utils/fs.h"
 #include "core/utils/text.h"
@@ -41,12 +42,7 @@ QCoro::Task<void> FileSecretStore::write(QString name, QString value)
 {
     const QString path = file(name);
     ensureDirectory();
-    const QString temporary = path + QStringLiteral(".part");
-    Fs::writeSynced(temporary, value.toUtf8(), 0600);
-    FilePerm::restrictFile(temporary);
-    Fs::rename(temporary, path);
-    FilePerm::restrictFile(path);
-    Fs::syncDirectory(m_directory);
+    writeAtomic(path, value.toUtf8(), {path + QStringLiteral(".part"), false});
     co_return;
 }
 

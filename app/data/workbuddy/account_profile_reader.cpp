@@ -1,5 +1,6 @@
 #include "data/workbuddy/account_profile_reader.h"
 
+#include "core/log.h"
 #include "core/utils/clock.h"
 #include "core/utils/fs.h"
 #include "core/utils/jsonx.h"
@@ -38,6 +39,7 @@ QCoro::Task<AccountProfile> AccountProfileReader::read(QString uid, AccountProfi
         }
         co_return profile;
     } catch (...) {
+        qCInfo(lcSwitch).noquote() << "profile of" << uid << "kept as saved:" << Log::currentErrorText();
         co_return fallback;
     }
 }

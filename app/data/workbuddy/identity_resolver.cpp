@@ -1,5 +1,6 @@
 #include "data/workbuddy/identity_resolver.h"
 
+#include "core/log.h"
 #include "core/utils/fs.h"
 #include "core/utils/jsonx.h"
 
@@ -41,6 +42,7 @@ std::optional<Json> readJsonFile(const QString &path)
     try {
         return JsonX::tryDecode(Fs::readAll(path));
     } catch (...) {
+        qCInfo(lcSwitch).noquote() << "WorkBuddy file not readable:" << Log::currentErrorText();
         return std::nullopt;
     }
 }

@@ -1,10 +1,10 @@
 #include "services/switching/account_switch_service.h"
 
 #include "core/errors.h"
+#include "core/log.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/clock.h"
 #include "core/utils/crash_point.h"
-#include "core/utils/file_perm.h"
 #include "core/utils/fs.h"
 #include "core/utils/jsonx.h"
 #include "data/workbuddy/workbuddy_domain.h"
@@ -42,11 +42,18 @@ std::optional<QByteArray> readIfExists(const QString &path)
     return Fs::readAll(path);
 }
 
-void writeOwnerOnly(const QString &path, const QByteArray &content)
+void logStep(const char *step)
 {
-    Fs::createDirectories(QFileInfo(path).path());
-    Fs::writeSynced(path, content, 0600);
-    FilePerm::restrictFile(path);
+    qCInfo(lcSwitch) << "step:" << step;
+}
+
+void logRollBack(const char *step, const std::optional<QString> &error)
+{
+    if (error) {
+        qCWarning(lcSwitch).noquote() << "roll back:" << step << "failed:" << *error;
+    } else {
+        qCInfo(lcSwitch) << "roll back:" << step;
+    }
 }
 
 bool isMemberMissing(const Json &object, const char *key)
@@ -132,6 +139,9 @@ QCoro::Task<Result<SwitchOutcome>> AccountSwitchService::switchTo(AccountProfile
         }
     }
     run->wasRunning = co_await m_launcher.isRunning();
+    qCInfo(lcSwitch).noquote() << "switch to" << run->uid << "from" << run->previousUid.value_or(QStringLiteral("none"))
+                               << (run->bundle ? "with its login state" : "with its authorization")
+                               << (run->wasRunning ? "(WorkBuddy running)" : "(WorkBuddy not running)");
 
     bool failed = false;
     std::optional<QString> detail;
@@ -144,8 +154,11 @@ QCoro::Task<Result<SwitchOutcome>> AccountSwitchService::switchTo(AccountProfile
         failed = true;
     }
     if (!failed) {
+        qCInfo(lcSwitch).noquote() << "switch to" << run->uid << "done";
         co_return Result<SwitchOutcome>::ok(SwitchOutcome{});
     }
+    qCWarning(lcSwitch).noquote() << "switch to" << run->uid
+                                  << "failed:" << detail.value_or(QStringLiteral("unknown error")) << "- rolling back";
     co_await rollBack(run);
     co_return Result<SwitchOutcome>::err(detail);
 }
@@ -155,6 +168,7 @@ QCoro::Task<void> AccountSwitchService::perform(std::shared_ptr<Run> run, Accoun
 {
     if (run->wasRunning) {
         co_await m_launcher.stop();
+        logStep("WorkBuddy stopped");
     }
     crashPoint("switch.after-stop");
     // After a switch that was cut off, WorkBuddy's places may hold parts of two accounts;
@@ -163,6 +177,9 @@ QCoro::Task<void> AccountSwitchService::perform(std::shared_ptr<Run> run, Accoun
     const bool saveLeaving = run->hasLeavingAccount() && run->placesTrusted;
     if (saveLeaving) {
         co_await saveLeavingAccount(run);
+        logStep("leaving account saved");
+    } else if (run->hasLeavingAccount()) {
+        logStep("leaving account not saved: an earlier switch was cut off and its saved copy stays");
     }
 
     run->hadSnapshot = Fs::exists(m_accountSnapshotPath);
@@ -180,19 +197,24 @@ QCoro::Task<void> AccountSwitchService::perform(std::shared_ptr<Run> run, Accoun
     }
     run->authDocumentBefore = readAuthDocumentState();
     co_await putTargetLoginInPlace(run, target);
+    logStep("target login in place");
     crashPoint("switch.after-target-login");
     const QString targetSnapshot =
         targetSnapshotDocument(target, run->authDocument, editionType, run->savedSnapshot, credits);
     co_await replaceAccountSnapshot(targetSnapshot);
     removeSwitchMarker();
+    logStep("account snapshot written");
     crashPoint("switch.after-target-snapshot");
     co_await m_sessionSync.syncTo(run->uid);
     run->sessionsSynced = true;
+    logStep("sessions handed over");
     crashPoint("switch.after-session-sync");
 
     co_await m_launcher.start();
+    logStep("WorkBuddy started");
     crashPoint("switch.after-start");
     co_await waitForTarget(run->uid);
+    logStep("WorkBuddy signed in as the target");
     crashPoint("switch.after-target-loaded");
     co_await m_store.markUsed(run->uid);
 }
@@ -257,7 +279,9 @@ QCoro::Task<void> AccountSwitchService::rollBack(std::shared_ptr<const Run> run)
     if (run->sessionsSynced && run->hasLeavingAccount()) {
         try {
             co_await m_sessionSync.syncTo(*run->previousUid);
+            logRollBack("sessions handed back", std::nullopt);
         } catch (...) {
+            logRollBack("sessions handed back", Log::currentErrorText());
         }
     }
     // WorkBuddy's places are one account's again only when every step below succeeds.
@@ -265,33 +289,43 @@ QCoro::Task<void> AccountSwitchService::rollBack(std::shared_ptr<const Run> run)
     if (run->previousBundle) {
         try {
             co_await m_snapshots.restore(*run->previousBundle);
+            logRollBack("login state restored", std::nullopt);
         } catch (...) {
             placesBack = false;
+            logRollBack("login state restored", Log::currentErrorText());
         }
         if (run->authDocumentBefore) {
             try {
                 putBackAuthDocument(*run->authDocumentBefore);
+                logRollBack("auth document put back", std::nullopt);
             } catch (...) {
                 placesBack = false;
+                logRollBack("auth document put back", Log::currentErrorText());
             }
         }
     }
     if (run->snapshotTouched) {
         try {
             co_await restoreAccountSnapshot(run->previousSnapshot, run->hadSnapshot);
+            logRollBack("account snapshot restored", std::nullopt);
         } catch (...) {
             placesBack = false;
+            logRollBack("account snapshot restored", Log::currentErrorText());
         }
     }
     if (placesBack) {
         try {
             removeSwitchMarker();
         } catch (...) {
+            logRollBack("switch marker removed", Log::currentErrorText());
         }
+    } else {
+        qCWarning(lcSwitch) << "roll back: WorkBuddy's places may hold parts of two accounts; the marker stays";
     }
     try {
         co_await restartAfterFailure(run->wasRunning);
     } catch (...) {
+        logRollBack("WorkBuddy started again", Log::currentErrorText());
     }
 }
 
@@ -307,7 +341,9 @@ QCoro::Task<void> AccountSwitchService::restartAfterFailure(bool wasRunning) con
     }
     try {
         co_await m_launcher.start();
+        logRollBack("WorkBuddy started again", std::nullopt);
     } catch (...) {
+        logRollBack("WorkBuddy started again", Log::currentErrorText());
     }
 }
 
@@ -352,12 +388,12 @@ AccountSwitchService::AuthDocumentState AccountSwitchService::readAuthDocumentSt
 void AccountSwitchService::putBackAuthDocument(const AuthDocumentState &state) const
 {
     if (state.document) {
-        writeOwnerOnly(m_authDocumentPath, *state.document);
+        writeInPlace(m_authDocumentPath, *state.document);
     } else {
         deleteFileIfExists(m_authDocumentPath);
     }
     if (state.marker) {
-        writeOwnerOnly(markerPath(), *state.marker);
+        writeInPlace(markerPath(), *state.marker);
     }
 }
 
@@ -505,27 +541,14 @@ QCoro::Task<void> AccountSwitchService::writeAuthDocument(QString text) const
 {
     deleteFileIfExists(markerPath());
     // Written in place, like WorkBuddy itself does, not through a temporary file.
-    writeOwnerOnly(m_authDocumentPath, text.toUtf8());
+    writeInPlace(m_authDocumentPath, text.toUtf8());
     co_return;
 }
 
 QCoro::Task<void> AccountSwitchService::replaceAccountSnapshot(QString text) const
 {
     Fs::createDirectories(QFileInfo(m_accountSnapshotPath).path());
-    const QString temporary = m_accountSnapshotPath + snapshotTempSuffix;
-    deleteFileIfExists(temporary);
-    try {
-        Fs::writeSynced(temporary, text.toUtf8(), 0644);
-        Fs::rename(temporary, m_accountSnapshotPath);
-        Fs::syncDirectory(QFileInfo(m_accountSnapshotPath).path());
-    } catch (...) {
-        try {
-            deleteFileIfExists(temporary);
-        } catch (...) {
-        }
-        throw;
-    }
-    deleteFileIfExists(temporary);
+    writeAtomic(m_accountSnapshotPath, text.toUtf8(), {m_accountSnapshotPath + snapshotTempSuffix, false});
     co_return;
 }
 

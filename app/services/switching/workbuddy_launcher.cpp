@@ -1,5 +1,6 @@
 #include "services/switching/workbuddy_launcher.h"
 
+#include "core/log.h"
 #include "core/errors.h"
 
 #include <qcoro/qcorotimer.h>
@@ -37,6 +38,8 @@ QCoro::Task<bool> WorkBuddyLauncher::isRunning() const
         const ProcessOutput output = co_await m_runner(probeTool, matchArguments);
         co_return output.exitCode == 0 && !output.stdOut.trimmed().isEmpty();
     } catch (...) {
+        qCWarning(lcSwitch).noquote() << "cannot tell whether WorkBuddy runs, taken as not running:"
+                                      << Log::currentErrorText();
         co_return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "services/usage/workbuddy_usage_service.h"
 
+#include "core/log.h"
 #include "core/utils/clock.h"
 #include "core/utils/file_descriptor.h"
 #include "core/utils/local_time.h"
@@ -361,11 +362,14 @@ QCoro::Task<UsageStatistics> WorkBuddyUsageService::read(QString uid)
         co_return statistics;
     }
     auto result = std::make_shared<ResultSnapshot>();
-    if (last && last->input.sameButLogs(input)) {
+    const bool incremental = last && last->input.sameButLogs(input);
+    if (incremental) {
         result->computed = co_await QtConcurrent::run(updateStatistics, input, last->input, last->computed.totals);
     } else {
         result->computed = co_await QtConcurrent::run(computeStatistics, input);
     }
+    qCInfo(lcUsage).noquote() << (incremental ? "usage updated for" : "usage built for") << trimmedUid << "from"
+                              << input.rows->credits.size() << "credit rows";
     result->input = std::move(input);
     m_result = result;
     UsageStatistics statistics = result->computed.statistics;

@@ -1,8 +1,10 @@
 #include "services/web/web_exchange.h"
 
+#include "core/log.h"
 #include "core/errors.h"
 #include "core/utils/text.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -71,6 +73,13 @@ namespace WebExchange {
 QCoro::Task<WebResponse> send(QNetworkAccessManager *client, WebRequest request, std::optional<QSslConfiguration> tls,
                               std::optional<std::chrono::milliseconds> stageLimit)
 {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Method and path only: the query and the body may carry what must not be written down.
+    const auto logFailure = [&request, &elapsed](const char *what) {
+        qCWarning(lcWeb).noquote() << request.method << request.url.path() << what << "after" << elapsed.elapsed()
+                                   << "ms";
+    };
     QNetworkRequest networkRequest(request.url);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (tls) {
@@ -90,18 +99,23 @@ QCoro::Task<WebResponse> send(QNetworkAccessManager *client, WebRequest request,
     co_await reply.get();
 
     if (clock && clock->expired()) {
+        logFailure("timed out");
         throw TimeoutError(QStringLiteral("No answer from %1").arg(request.url.host()), *stageLimit);
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     if (!status.isValid() || (error != QNetworkReply::NoError && !isStatusError(error))) {
         if (isProtocolError(error)) {
+            logFailure("failed (HTTP protocol error)");
             throw HttpError(reply->errorString(), request.url);
         }
+        logFailure("failed (no connection)");
         throw NetworkError(reply->errorString(), request.url);
     }
 
     WebResponse response{status.toInt(), reply->readAll()};
+    qCInfo(lcWeb).noquote() << request.method << request.url.path() << response.status << "in" << elapsed.elapsed()
+                            << "ms";
     if (!decodeUtf8Strict(response.body)) {
         throw FormatError(QStringLiteral("不是有效的 UTF-8"));
     }

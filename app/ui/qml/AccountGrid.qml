@@ -57,15 +57,12 @@ Flickable {
         width: grid.width - 16
         spacing: grid.spacing
 
-        // Indexed by position so that new data updates the cards in place.
         Repeater {
-            model: grid.model.accounts.length
+            model: grid.model.accounts
             delegate: SavedAccountCard {
-                required property int index
                 width: grid.cardWidth
                 height: grid.cardHeight
                 compact: grid.compact
-                account: grid.model.accounts[index] || ({})
                 busy: grid.model.busy
                 busyUid: grid.model.busyUid
                 onSwitchRequested: uid => grid.model.switchTo(uid)

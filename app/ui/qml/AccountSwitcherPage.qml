@@ -110,7 +110,7 @@ Item {
                     Layout.fillHeight: true
                     sourceComponent: !switcher.hasData ? loadingBody
                                    : switcher.section === "statistics" ? statisticsBody
-                                   : switcher.accounts.length === 0 ? emptyBody : accountsBody
+                                   : switcher.accounts.count === 0 ? emptyBody : accountsBody
                 }
             }
         }

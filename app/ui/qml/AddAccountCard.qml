@@ -41,7 +41,7 @@ PressTilt {
                     GradientBox {
                         anchors.fill: parent
                         radius: 19
-                        colors: button.enabled ? ["#08BFA5", "#397CF4"]
+                        colors: button.enabled ? Theme.accountsGradient
                                                : [Qt.rgba(Theme.disabled.r, Theme.disabled.g, Theme.disabled.b, 0.12)]
                     }
                     AppIcon {

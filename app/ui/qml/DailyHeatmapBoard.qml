@@ -9,16 +9,13 @@ Item {
     required property UsageStatisticCardModel model
     objectName: "statistic-daily-board-" + model.title
     implicitHeight: grid.y + grid.height
-
-    Binding {
-        target: board.model
-        property: "availableWidth"
-        value: board.width
-    }
+    readonly property real boardWidth: StatisticsLayout.boardWidth(width)
+    readonly property real cellSize: StatisticsLayout.cellSize(boardWidth)
+    readonly property real gridHeight: StatisticsLayout.gridHeight(boardWidth)
 
     Item {
         id: column
-        width: board.model.boardWidth
+        width: board.boardWidth
         height: board.implicitHeight
         anchors.horizontalCenter: parent.horizontalCenter
 
@@ -42,7 +39,7 @@ Item {
                 width: 82
                 text: board.model.monthTitle
                 horizontalAlignment: Text.AlignHCenter
-                color: "#172033"
+                color: Theme.cardInk
                 font.family: Theme.fontFamily
                 font.pixelSize: 12
                 font.bold: true
@@ -71,8 +68,8 @@ Item {
                 Text {
                     required property int index
                     required property string modelData
-                    x: index * (board.model.cellSize + 4)
-                    width: board.model.cellSize
+                    x: index * (board.cellSize + 4)
+                    width: board.cellSize
                     text: modelData
                     horizontalAlignment: Text.AlignHCenter
                     color: "#667085"
@@ -94,13 +91,14 @@ Item {
             id: grid
             y: weekdays.y + weekdays.height + 5
             width: parent.width
-            height: board.model.gridHeight
+            height: board.gridHeight
 
             Repeater {
-                model: board.model.dayCount
+                model: board.model.days
                 HeatmapDayCell {
                     boardItem: board
                     card: board.model
+                    cellSize: board.cellSize
                 }
             }
         }
@@ -112,10 +110,11 @@ Item {
         objectName: "statistic-day-popover-" + board.model.title
         z: 10
         enabled: false
+        readonly property var placement: StatisticsLayout.popoverPlacement(board.model.popoverAnchor, board.width)
         visible: board.model.popoverShown
-        x: board.model.popoverLeft
-        y: board.model.popoverTop
-        width: board.model.popoverWidth
+        x: placement.left
+        y: placement.top
+        width: placement.width
         height: popoverLines.implicitHeight + 20
         property alias dateText: dateLine.text
         property alias valueText: valueLine.text

@@ -6,27 +6,35 @@ import Tavrolin
 // The emphasised look grows and moves only the drawing, never the hit area.
 Item {
     id: cell
-    required property int index
+    required property int day
+    required property string key
+    required property int row
+    required property int column
+    required property bool future
+    required property color fill
+    required property color numberColor
+    required property bool numberShadowed
+    required property string accessibleName
     required property Item boardItem
     required property UsageStatisticCardModel card
-    readonly property int day: index + 1
-    readonly property var look: card.cell(day, card.revision)
+    required property real cellSize
+    readonly property point origin: StatisticsLayout.cellOrigin(row, column, cellSize)
     readonly property real emphasisTarget: card.emphasisTarget(day, card.hoveredDay)
     readonly property point direction: card.moveDirection(day, card.hoveredDay)
     readonly property var emphasis: card.emphasisLook(emphasisTarget, card.accent)
     readonly property int duration: Theme.reduceMotion ? 0 : 150
 
-    objectName: look.objectName
-    x: look.x
-    y: look.y
-    width: card.cellSize
-    height: card.cellSize
+    objectName: key
+    x: origin.x
+    y: origin.y
+    width: cellSize
+    height: cellSize
     z: card.hoveredDay === day ? 2 : 0
     Accessible.role: Accessible.StaticText
-    Accessible.name: look.accessibleName
+    Accessible.name: accessibleName
 
     property real shownEmphasis: emphasisTarget
-    property color shownFill: look.fill
+    property color shownFill: fill
     property color shownBorder: emphasis.borderColor
     property real shownBorderWidth: emphasis.borderWidth
     property color shownShadow: emphasis.shadow
@@ -73,17 +81,17 @@ Item {
             id: number
             anchors.centerIn: parent
             text: cell.day
-            color: cell.look.numberColor
+            color: cell.numberColor
             font.family: Theme.fontFamily
             font.pixelSize: 10
             font.weight: cell.emphasis.weight
             lineHeight: 1
-            visible: !cell.look.numberShadowed
+            visible: !cell.numberShadowed
         }
         DropShadow {
             anchors.fill: number
             source: number
-            visible: cell.look.numberShadowed
+            visible: cell.numberShadowed
             radius: 2
             samples: 5
             color: Qt.rgba(0, 0, 0, 0.2)
@@ -92,7 +100,7 @@ Item {
     }
 
     HoverHandler {
-        enabled: !cell.look.future
+        enabled: !cell.future
         cursorShape: Qt.ArrowCursor
         onHoveredChanged: hovered ? cell.card.showDay(cell.day, cell.mapToItem(cell.boardItem, point.position))
                                   : cell.card.hideDay(cell.day)

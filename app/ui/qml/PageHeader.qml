@@ -14,7 +14,7 @@ RowLayout {
         Layout.preferredHeight: 38
         Layout.alignment: Qt.AlignTop
         radius: 8
-        colors: header.accounts ? ["#08BFA5", "#397CF4"] : ["#FF914D", "#7A5AF8"]
+        colors: header.accounts ? Theme.accountsGradient : ["#FF914D", "#7A5AF8"]
         AppIcon {
             anchors.centerIn: parent
             width: 21

@@ -6,23 +6,31 @@ import Tavrolin
 // One saved account: avatar, name, chips, credits, and switch or current badge.
 PressTilt {
     id: root
-    required property var account
+    required property string uid
+    required property string displayName
+    required property string avatarText
+    required property string typeText
+    required property string editionText
+    required property string creditsText
+    required property bool current
+    // Background gradient at stops 0, 0.52 and 1; ink colours the avatar letter.
+    required property var colors
+    required property color ink
     required property bool busy
     required property string busyUid
     property bool compact: false
     signal switchRequested(string uid)
     signal deleteRequested(string uid, string displayName)
 
-    readonly property bool current: account.current
-    tiltKey: "account-tilt-" + account.uid
+    tiltKey: "account-tilt-" + root.uid
     tiltEnabled: true
 
     GradientBox {
-        objectName: "account-card-" + root.account.uid
+        objectName: "account-card-" + root.uid
         anchors.fill: parent
         radius: 8
         direction: GradientBox.Diagonal
-        colors: [root.account.color0, root.account.color1, root.account.color2]
+        colors: root.colors
         stops: [0, 0.52, 1]
         borderWidth: root.current ? 2 : 1
         borderColor: root.current ? Theme.primary : Qt.rgba(1, 1, 1, 0.66)
@@ -46,10 +54,10 @@ PressTilt {
                     border.width: 1
                     border.color: Qt.rgba(1, 1, 1, 0.76)
                     Text {
-                        objectName: "account-avatar-" + root.account.uid
+                        objectName: "account-avatar-" + root.uid
                         anchors.centerIn: parent
-                        text: root.account.avatarText
-                        color: root.account.ink
+                        text: root.avatarText
+                        color: root.ink
                         font.family: Theme.fontFamily
                         font.pixelSize: 14
                         font.weight: 800
@@ -59,9 +67,9 @@ PressTilt {
                     spacing: 6
                     Layout.fillWidth: true
                     Text {
-                        objectName: "account-name-" + root.account.uid
-                        text: root.account.displayName
-                        color: "#172033"
+                        objectName: "account-name-" + root.uid
+                        text: root.displayName
+                        color: Theme.cardInk
                         font.family: Theme.fontFamily
                         font.pixelSize: 16
                         font.weight: 700
@@ -74,35 +82,35 @@ PressTilt {
                             id: nameHover
                         }
                         ToolTip.visible: nameHover.hovered && truncated
-                        ToolTip.text: root.account.displayName
+                        ToolTip.text: root.displayName
                         ToolTip.delay: 400
                     }
                     RowLayout {
                         spacing: 6
                         AccountMetaChip {
-                            objectName: "account-type-" + root.account.uid
+                            objectName: "account-type-" + root.uid
                             label: "账号类型"
-                            value: root.account.typeText
+                            value: root.typeText
                             color: "#D8F3EE"
                             textColor: "#12695E"
                         }
                         AccountMetaChip {
-                            objectName: "subscription-type-" + root.account.uid
+                            objectName: "subscription-type-" + root.uid
                             label: "订阅类型"
-                            value: root.account.editionText
+                            value: root.editionText
                             color: "#FFE3AC"
                             textColor: "#784800"
                         }
                     }
                 }
                 IconButton {
-                    objectName: "delete-account-" + root.account.uid
+                    objectName: "delete-account-" + root.uid
                     Layout.alignment: Qt.AlignTop
                     iconName: "delete"
-                    iconColor: "#172033"
+                    iconColor: Theme.cardInk
                     toolTipText: root.current ? "当前账号不能删除" : "删除账号"
                     enabled: !root.busy && !root.current
-                    onClicked: root.deleteRequested(root.account.uid, root.account.displayName)
+                    onClicked: root.deleteRequested(root.uid, root.displayName)
                 }
             }
 
@@ -130,9 +138,9 @@ PressTilt {
                     // ask a font for them (font features arrive in Qt 6.6), so digits keep the
                     // font's own widths here and there.
                     Text {
-                        objectName: "account-credits-" + root.account.uid
-                        text: root.account.creditsText
-                        color: "#172033"
+                        objectName: "account-credits-" + root.uid
+                        text: root.creditsText
+                        color: Theme.cardInk
                         font.family: Theme.fontFamily
                         font.pixelSize: root.compact ? 18 : 20
                         font.weight: 800
@@ -158,8 +166,8 @@ PressTilt {
         id: switchButton
         FocusButton {
             id: button
-            readonly property bool switching: root.busyUid === root.account.uid
-            objectName: "switch-account-" + root.account.uid
+            readonly property bool switching: root.busyUid === root.uid
+            objectName: "switch-account-" + root.uid
             text: switching ? "切换中" : "切换"
             enabled: !root.busy
             implicitHeight: 34
@@ -189,7 +197,7 @@ PressTilt {
                     font.weight: 600
                 }
             }
-            onClicked: root.switchRequested(root.account.uid)
+            onClicked: root.switchRequested(root.uid)
         }
     }
 }

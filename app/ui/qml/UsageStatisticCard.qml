@@ -78,7 +78,7 @@ Item {
             Text {
                 objectName: "statistic-card-title-" + card.title
                 text: card.title
-                color: "#172033"
+                color: Theme.cardInk
                 font.family: Theme.fontFamily
                 font.pixelSize: 16
                 font.bold: true

@@ -22,7 +22,7 @@ Item {
                 title: summary.model.title
                 period: modelData.name
                 label: modelData.label
-                value: summary.model.periodText(modelData.name, summary.model.revision)
+                value: summary.model.periodTexts[modelData.name]
                 accent: summary.model.accent
             }
         }

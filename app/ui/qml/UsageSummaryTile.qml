@@ -77,7 +77,7 @@ Item {
                 objectName: "statistic-summary-value-" + tile.title + "-" + tile.period
                 width: parent.width
                 text: tile.value
-                color: "#172033"
+                color: Theme.cardInk
                 font.family: Theme.fontFamily
                 font.pixelSize: 16
                 font.weight: 800

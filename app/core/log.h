@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+
+// One category per subsystem, at info and above by default; QT_LOGGING_RULES can turn any
+// up or down ("tavrolin.web.debug=true"). Nothing secret is ever logged: no token, cookie,
+// login-state byte, key or response body. Accounts appear by uid.
+Q_DECLARE_LOGGING_CATEGORY(lcVault)
+Q_DECLARE_LOGGING_CATEGORY(lcSwitch)
+Q_DECLARE_LOGGING_CATEGORY(lcSessions)
+Q_DECLARE_LOGGING_CATEGORY(lcWeb)
+Q_DECLARE_LOGGING_CATEGORY(lcUsage)
+Q_DECLARE_LOGGING_CATEGORY(lcUi)
+
+namespace Log {
+
+// The text of the exception being handled; only inside a catch block.
+QString currentErrorText();
+
+// Sends every message from now on also to a log file in directory (created with mode 700):
+// "tavrolin.log", mode 600, moved to "tavrolin.log.1" once it holds maxBytes, so at most
+// twice that stays on disk. Returns false, and changes nothing, when the file cannot be opened.
+bool installFile(const QString &directory, qint64 maxBytes = 2 * 1024 * 1024);
+// Stops writing to the file and goes back to the previous handler.
+void uninstallFile();
+
+// The platform's place for an application's logs: ~/Library/Logs/Tavrolin on macOS, the
+// XDG state directory ($XDG_STATE_HOME or ~/.local/state) + "/tavrolin" elsewhere.
+QString defaultDirectory(const QString &home);
+
+} // namespace Log
