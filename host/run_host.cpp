@@ -5,6 +5,7 @@
 #include "item_lookup.h"
 
 #include "core/log.h"
+#include "core/platform/platform.h"
 #include "core/platform/method_channel.h"
 
 #include <QElapsedTimer>
@@ -111,7 +112,7 @@ int runHost(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // What happened stays on record for when a switch fails; the app runs on without it.
     const QString home = qEnvironmentVariable("HOME");
-    if (home.isEmpty() || !Log::installFile(Log::defaultDirectory(home))) {
+    if (home.isEmpty() || !Log::installFile(Platform::logDirectory(home))) {
         std::fprintf(stderr, "no log file: its directory cannot be written\n");
     }
     const QIcon icon(QStringLiteral(":/host/AppIcon.png"));

@@ -163,16 +163,4 @@ void uninstallFile()
     }
 }
 
-QString defaultDirectory(const QString &home)
-{
-#if defined(Q_OS_MACOS)
-    return Fs::join({home, QStringLiteral("Library"), QStringLiteral("Logs"), QStringLiteral("Tavrolin")});
-#else
-    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    const QString base =
-        state.startsWith(u'/') ? state : Fs::join({home, QStringLiteral(".local"), QStringLiteral("state")});
-    return Fs::join({base, QStringLiteral("tavrolin")});
-#endif
-}
-
 } // namespace Log

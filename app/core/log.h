@@ -25,8 +25,4 @@ bool installFile(const QString &directory, qint64 maxBytes = 2 * 1024 * 1024);
 // Stops writing to the file and goes back to the previous handler.
 void uninstallFile();
 
-// The platform's place for an application's logs: ~/Library/Logs/Tavrolin on macOS, the
-// XDG state directory ($XDG_STATE_HOME or ~/.local/state) + "/tavrolin" elsewhere.
-QString defaultDirectory(const QString &home);
-
 } // namespace Log

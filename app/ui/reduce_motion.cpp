@@ -1,5 +1,7 @@
 #include "ui/reduce_motion.h"
 
+#include "core/platform/platform.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -30,29 +32,9 @@ QCoro::Task<std::optional<QString>> readSetting(QString program, QStringList arg
 
 } // namespace
 
-// The reader of the system's motion setting and the answer that means "reduce".
-struct MotionSetting {
-    QString program;
-    QStringList arguments;
-    QString reduceValue;
-};
-
-static MotionSetting motionSetting()
-{
-#if defined(Q_OS_MACOS)
-    return {QStringLiteral("defaults"),
-            {QStringLiteral("read"), QStringLiteral("com.apple.universalaccess"), QStringLiteral("reduceMotion")},
-            QStringLiteral("1")};
-#else
-    return {QStringLiteral("gsettings"),
-            {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations")},
-            QStringLiteral("false")};
-#endif
-}
-
 QCoro::Task<bool> systemReducesMotion()
 {
-    const MotionSetting setting = motionSetting();
+    const Platform::SettingQuery setting = Platform::reduceMotionQuery();
     const std::optional<QString> value = co_await readSetting(setting.program, setting.arguments);
     co_return value.has_value() && *value == setting.reduceValue;
 }

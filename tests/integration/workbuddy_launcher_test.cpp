@@ -151,12 +151,11 @@ TEST_F(LauncherTest, StartOpensTheBundle)
     EXPECT_EQ(stateErrorOf(launcher.start()), QStringLiteral("Bad state: 无法启动 WorkBuddy。"));
 }
 
-TEST(LinuxToolsTest, BundleExecutableIsInsideContentsMacOS)
+TEST(WorkBuddyToolsTest, BundleExecutableIsInsideContentsMacOS)
 {
-    EXPECT_EQ(LinuxWorkBuddyTools::bundleExecutable(QStringLiteral("/x/WorkBuddy.app")),
+    EXPECT_EQ(bundleExecutable(QStringLiteral("/x/WorkBuddy.app")),
               QStringLiteral("/x/WorkBuddy.app/Contents/MacOS/WorkBuddy"));
-    EXPECT_EQ(LinuxWorkBuddyTools::bundleExecutable(QStringLiteral("/x/Other.app/")),
-              QStringLiteral("/x/Other.app/Contents/MacOS/Other"));
+    EXPECT_EQ(bundleExecutable(QStringLiteral("/x/Other.app/")), QStringLiteral("/x/Other.app/Contents/MacOS/Other"));
 }
 
 // The real tools against the stand-in.

@@ -1,4 +1,5 @@
 #include "core/log.h"
+#include "core/platform/platform.h"
 #include "temp_home.h"
 
 #include <QDir>
@@ -50,13 +51,13 @@ TEST(LogFileTest, TheLogDirectoryIsThePlatformsPlaceForLogs)
     const QByteArray previous = qgetenv("XDG_STATE_HOME");
     qunsetenv("XDG_STATE_HOME");
 #if defined(Q_OS_MACOS)
-    EXPECT_EQ(Log::defaultDirectory("/Users/ann"), "/Users/ann/Library/Logs/Tavrolin");
+    EXPECT_EQ(Platform::logDirectory("/Users/ann"), "/Users/ann/Library/Logs/Tavrolin");
 #else
-    EXPECT_EQ(Log::defaultDirectory("/home/ann"), "/home/ann/.local/state/tavrolin");
+    EXPECT_EQ(Platform::logDirectory("/home/ann"), "/home/ann/.local/state/tavrolin");
     qputenv("XDG_STATE_HOME", "/var/state");
-    EXPECT_EQ(Log::defaultDirectory("/home/ann"), "/var/state/tavrolin");
+    EXPECT_EQ(Platform::logDirectory("/home/ann"), "/var/state/tavrolin");
     qputenv("XDG_STATE_HOME", "relative/state");
-    EXPECT_EQ(Log::defaultDirectory("/home/ann"), "/home/ann/.local/state/tavrolin");
+    EXPECT_EQ(Platform::logDirectory("/home/ann"), "/home/ann/.local/state/tavrolin");
 #endif
     qputenv("XDG_STATE_HOME", previous);
 }

@@ -1,5 +1,7 @@
 #include "core/utils/file_stamp.h"
 
+#include "core/platform/platform.h"
+
 #include <sys/stat.h>
 
 #include <ctime>
@@ -27,13 +29,8 @@ FileStamp FileStamp::of(const QByteArray &path)
 
 FileStamp FileStamp::of(const struct stat &info)
 {
-#ifdef __APPLE__
-    const struct timespec &modified = info.st_mtimespec;
-    const struct timespec &changed = info.st_ctimespec;
-#else
-    const struct timespec &modified = info.st_mtim;
-    const struct timespec &changed = info.st_ctim;
-#endif
+    const struct timespec &modified = Platform::modifiedTime(info);
+    const struct timespec &changed = Platform::changedTime(info);
     return FileStamp{true,
                      quint64(info.st_dev),
                      quint64(info.st_ino),

@@ -1,5 +1,6 @@
 #include "core/utils/fs.h"
 
+#include "core/platform/platform.h"
 #include "core/errors.h"
 #include "core/utils/file_descriptor.h"
 
@@ -24,16 +25,6 @@ QByteArray native(const QString &path)
 [[noreturn]] void fail(const QString &message, const QString &path, int errorNumber)
 {
     throw FileSystemError(message, path, OsError::fromErrno(errorNumber));
-}
-
-int syncDescriptor(int fd)
-{
-#ifdef __APPLE__
-    if (::fcntl(fd, F_FULLFSYNC) == 0) {
-        return 0;
-    }
-#endif
-    return ::fsync(fd);
 }
 
 // The caller owns the returned descriptor.
@@ -114,11 +105,7 @@ std::optional<qint64> modifiedMs(const QString &path, bool followLinks)
     if ((followLinks ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0) {
         return std::nullopt;
     }
-#ifdef __APPLE__
-    const auto &time = info.st_mtimespec;
-#else
-    const auto &time = info.st_mtim;
-#endif
+    const struct timespec &time = Platform::modifiedTime(info);
     const qint64 micros = qint64(time.tv_sec) * 1'000'000 + time.tv_nsec / 1000;
     return micros >= 0 ? micros / 1000 : -((-micros + 999) / 1000);
 }
@@ -176,7 +163,7 @@ void syncFile(const QString &path)
     if (fd.get() < 0) {
         fail(QStringLiteral("Cannot open file"), path, errno);
     }
-    if (syncDescriptor(fd.get()) != 0) {
+    if (Platform::syncToDisk(fd.get()) != 0) {
         fail(QStringLiteral("Cannot flush file"), path, errno);
     }
 }
@@ -220,7 +207,7 @@ void syncDirectory(const QString &directory)
 {
     FileDescriptor fd(::open(native(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) {
-        syncDescriptor(fd.get());
+        Platform::syncToDisk(fd.get());
     }
 }
 

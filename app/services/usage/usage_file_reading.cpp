@@ -1,5 +1,6 @@
 #include "services/usage/usage_file_reading.h"
 
+#include "core/platform/platform.h"
 #include "core/utils/file_descriptor.h"
 
 #include <simdjson.h>
@@ -13,11 +14,7 @@ namespace UsageBuild {
 
 FileStatus statusOf(const struct stat &info)
 {
-#ifdef __APPLE__
-    const auto &time = info.st_mtimespec;
-#else
-    const auto &time = info.st_mtim;
-#endif
+    const struct timespec &time = Platform::modifiedTime(info);
     return FileStatus{qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec, qint64(info.st_size)};
 }
 

@@ -1,6 +1,7 @@
 #include "services/usage/workbuddy_usage_service.h"
 
 #include "core/log.h"
+#include "core/platform/platform.h"
 #include "core/utils/clock.h"
 #include "core/utils/file_descriptor.h"
 #include "core/utils/local_time.h"
@@ -78,11 +79,7 @@ void checkCached(LogJob &job, const std::optional<FileStatus> &status, bool watc
 // relative to it, which spares the kernel walking the whole path for every file.
 void checkCachedChunk(std::vector<LogJob *> &chunk)
 {
-#ifdef O_PATH
-    constexpr int folderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-    constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
+    const int folderFlags = Platform::folderLookupFlags();
     QByteArray folder;
     std::optional<FileDescriptor> folderFd;
     for (LogJob *job : chunk) {

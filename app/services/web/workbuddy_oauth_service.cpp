@@ -1,5 +1,6 @@
 #include "services/web/workbuddy_oauth_service.h"
 
+#include "core/platform/platform.h"
 #include "core/errors.h"
 #include "core/utils/clock.h"
 #include "services/web/web_exchange.h"
@@ -215,11 +216,7 @@ QCoro::Task<Json> WorkBuddyOAuthService::requestJson(QByteArray method, QString 
 
 QCoro::Task<void> WorkBuddyOAuthService::openWithDesktop(QUrl url)
 {
-#ifdef Q_OS_MACOS
-    const QString program = QStringLiteral("/usr/bin/open");
-#else
-    const QString program = QStringLiteral("xdg-open");
-#endif
+    const QString program = Platform::urlOpener();
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     QStringList arguments;

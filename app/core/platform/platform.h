@@ -1,0 +1,51 @@
+#pragma once
+
+// What differs between macOS, where Tavrolin runs for its users, and Linux, where it is
+// developed and tested. One implementation file per platform (platform_macos.cpp,
+// platform_linux.cpp) is chosen by the build; no other file asks which platform it is on.
+
+#include "core/platform/process_runner.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <sys/stat.h>
+#include <time.h>
+
+namespace Platform {
+
+// Flushes an open file's data to the disk itself, past the drive's own cache where the
+// system offers that. 0 on success, -1 with errno set otherwise.
+int syncToDisk(int fd);
+
+// A file status's times of last modification and of last status change.
+const struct timespec &modifiedTime(const struct stat &status);
+const struct timespec &changedTime(const struct stat &status);
+
+// open(2) flags for a folder that is only used to look up its files (openat, fstatat).
+int folderLookupFlags();
+
+// The program that opens a web address in the user's browser.
+QString urlOpener();
+
+// How the system's "reduce motion" setting is read: a program, its arguments, and the
+// answer that means "reduce".
+struct SettingQuery {
+    QString program;
+    QStringList arguments;
+    QString reduceValue;
+};
+SettingQuery reduceMotionQuery();
+
+// The place for the application's logs below home.
+QString logDirectory(const QString &home);
+
+// Runs one of the tools that control WorkBuddy, asked for as on macOS (/usr/bin/open,
+// /usr/bin/osascript, /usr/bin/pgrep, /usr/bin/pkill). macOS runs them as they are; Linux
+// starts a bundle's program itself, quits WorkBuddy with SIGTERM and opens an address with
+// xdg-open.
+QCoro::Task<ProcessOutput> runWorkBuddyTool(QString program, QStringList arguments);
+
+} // namespace Platform

@@ -1,0 +1,90 @@
+#include "core/platform/platform.h"
+
+#include "core/platform/workbuddy_tools.h"
+#include "core/utils/fs.h"
+
+#include <QProcess>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString quitScript = QStringLiteral("tell application \"WorkBuddy\" to quit");
+
+// open(1) for a bundle: its program, detached, so that it outlives the request.
+QCoro::Task<ProcessOutput> open(QString target)
+{
+    if (!target.endsWith(QStringLiteral(".app")) && !target.endsWith(QStringLiteral(".app/"))) {
+        QStringList arguments;
+        arguments.append(target);
+        co_return co_await runProcess(QStringLiteral("xdg-open"), arguments);
+    }
+    ProcessOutput output;
+    const QString executable = bundleExecutable(target);
+    if (!QProcess::startDetached(executable, QStringList())) {
+        output.exitCode = 1;
+        output.stdErr = QStringLiteral("cannot start %1").arg(executable);
+    }
+    co_return output;
+}
+
+} // namespace
+
+namespace Platform {
+
+int syncToDisk(int fd)
+{
+    return ::fsync(fd);
+}
+
+const struct timespec &modifiedTime(const struct stat &status)
+{
+    return status.st_mtim;
+}
+
+const struct timespec &changedTime(const struct stat &status)
+{
+    return status.st_ctim;
+}
+
+int folderLookupFlags()
+{
+    // O_PATH: no read permission needed, and nothing is read.
+    return O_PATH | O_DIRECTORY | O_CLOEXEC;
+}
+
+QString urlOpener()
+{
+    return QStringLiteral("xdg-open");
+}
+
+SettingQuery reduceMotionQuery()
+{
+    return {QStringLiteral("gsettings"),
+            {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations")},
+            QStringLiteral("false")};
+}
+
+QString logDirectory(const QString &home)
+{
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    const QString base =
+        state.startsWith(u'/') ? state : Fs::join({home, QStringLiteral(".local"), QStringLiteral("state")});
+    return Fs::join({base, QStringLiteral("tavrolin")});
+}
+
+QCoro::Task<ProcessOutput> runWorkBuddyTool(QString program, QStringList arguments)
+{
+    if (program == QStringLiteral("/usr/bin/open") && arguments.size() == 1) {
+        co_return co_await open(arguments.first());
+    }
+    if (program == QStringLiteral("/usr/bin/osascript") && arguments == QStringList{QStringLiteral("-e"), quitScript}) {
+        const QStringList quitArguments{QStringLiteral("-TERM"), QStringLiteral("-f"),
+                                        QStringLiteral("WorkBuddy.app/Contents")};
+        co_return co_await runProcess(QStringLiteral("/usr/bin/pkill"), quitArguments);
+    }
+    co_return co_await runProcess(std::move(program), std::move(arguments));
+}
+
+} // namespace Platform

@@ -1,0 +1,57 @@
+#include "core/platform/platform.h"
+
+#include "core/utils/fs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Platform {
+
+int syncToDisk(int fd)
+{
+    // fsync stops at the drive's cache on macOS; F_FULLFSYNC goes through it, where the
+    // file system allows it.
+    if (::fcntl(fd, F_FULLFSYNC) == 0) {
+        return 0;
+    }
+    return ::fsync(fd);
+}
+
+const struct timespec &modifiedTime(const struct stat &status)
+{
+    return status.st_mtimespec;
+}
+
+const struct timespec &changedTime(const struct stat &status)
+{
+    return status.st_ctimespec;
+}
+
+int folderLookupFlags()
+{
+    return O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+}
+
+QString urlOpener()
+{
+    return QStringLiteral("/usr/bin/open");
+}
+
+SettingQuery reduceMotionQuery()
+{
+    return {QStringLiteral("defaults"),
+            {QStringLiteral("read"), QStringLiteral("com.apple.universalaccess"), QStringLiteral("reduceMotion")},
+            QStringLiteral("1")};
+}
+
+QString logDirectory(const QString &home)
+{
+    return Fs::join({home, QStringLiteral("Library"), QStringLiteral("Logs"), QStringLiteral("Tavrolin")});
+}
+
+QCoro::Task<ProcessOutput> runWorkBuddyTool(QString program, QStringList arguments)
+{
+    co_return co_await runProcess(std::move(program), std::move(arguments));
+}
+
+} // namespace Platform
