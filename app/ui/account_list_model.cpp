@@ -156,10 +156,5 @@ void AccountListModel::placeAt(int row, const AccountCard &card)
         m_cards.move(found, row);
         endMoveRows();
     }
-    const QList<int> roles = changedRoles(m_cards.at(row), card);
-    if (!roles.isEmpty()) {
-        m_cards[row] = card;
-        const QModelIndex changed = index(row);
-        Q_EMIT dataChanged(changed, changed, roles);
-    }
+    refreshRow(*this, m_cards, row, card);
 }

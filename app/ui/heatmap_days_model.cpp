@@ -105,12 +105,7 @@ void HeatmapDaysModel::update(const QList<HeatmapDay> &days)
 {
     const int kept = static_cast<int>(std::min(m_days.size(), days.size()));
     for (int row = 0; row < kept; ++row) {
-        const QList<int> roles = changedRoles(m_days.at(row), days.at(row));
-        if (!roles.isEmpty()) {
-            m_days[row] = days.at(row);
-            const QModelIndex changed = index(row);
-            Q_EMIT dataChanged(changed, changed, roles);
-        }
+        refreshRow(*this, m_days, row, days.at(row));
     }
     if (days.size() > m_days.size()) {
         beginInsertRows({}, static_cast<int>(m_days.size()), static_cast<int>(days.size()) - 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractListModel>
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -16,6 +17,18 @@ QList<int> changedRoles(const Row &before, const Row &after)
         }
     }
     return roles;
+}
+
+// Puts now in place of rows[row] and tells model's views which roles changed, if any did.
+template <typename Row>
+void refreshRow(QAbstractListModel &model, QList<Row> &rows, int row, const Row &now)
+{
+    const QList<int> roles = changedRoles(rows.at(row), now);
+    if (!roles.isEmpty()) {
+        rows[row] = now;
+        const QModelIndex changed = model.index(row);
+        Q_EMIT model.dataChanged(changed, changed, roles);
+    }
 }
 
 template <typename Row>
