@@ -26,7 +26,7 @@ Item {
         onClicked: control.clicked()
         background: Rectangle {
             radius: Math.min(button.width, button.height) / 2
-            color: button.hovered ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
+            color: button.hovered && button.enabled ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
         }
         contentItem: Item {
             AppIcon {
