@@ -7,12 +7,16 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGlyphRun>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRawFont>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -109,4 +113,40 @@ TEST(ThemeTest, CharactersMissingFromTheUiFontComeFromTheFallbacksInOrder)
     useFontFallbacks({latin, QStringLiteral("No Such Family"), QStringLiteral("Noto Serif CJK SC")});
     EXPECT_EQ(familiesDrawing(QStringLiteral("账号"), QFont(latin)), QStringList({"Noto Serif CJK SC"}));
     EXPECT_EQ(familiesDrawing(QStringLiteral("ab"), QFont(latin)), QStringList({latin}));
+}
+
+TEST(ThemeTest, WithAlphaMakesTheColourQtRgbaMakes)
+{
+    // The screens make translucent forms with the theme's helper; it must give the very colour
+    // Qt.rgba gives from the same parts, also for opacities outside 0..1 (the tilt's OutBack
+    // curve overshoots) and for a base colour that is itself translucent.
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Tavrolin
+        QtObject {
+            property color base
+            property real alpha
+            readonly property color made: Theme.withAlpha(base, alpha)
+            readonly property color expected: Qt.rgba(base.r, base.g, base.b, alpha)
+        }
+    )",
+                      QUrl(QStringLiteral("qrc:/Tavrolin/ThemeProbe.qml")));
+    const std::unique_ptr<QObject> probe(component.create());
+    ASSERT_NE(probe, nullptr) << component.errorString().toStdString();
+
+    const AppTheme light = buildLightTheme();
+    for (const QColor &base : {light.primary, light.disabled, ThemeController::cardInk()}) {
+        for (const double alpha : {0.46, 0.9, 0.0, 1.0, 1.3, -0.2}) {
+            probe->setProperty("base", base);
+            probe->setProperty("alpha", alpha);
+            const QColor made = probe->property("made").value<QColor>();
+            const QColor expected = probe->property("expected").value<QColor>();
+            EXPECT_EQ(made, expected) << base.name(QColor::HexArgb).toStdString() << " at " << alpha << ": "
+                                      << made.name(QColor::HexArgb).toStdString() << " instead of "
+                                      << expected.name(QColor::HexArgb).toStdString();
+            EXPECT_EQ(made.rgb(), base.rgb());
+        }
+    }
 }

@@ -37,5 +37,5 @@ Rectangle {
     }
     ToolTip.visible: hover.hovered
     ToolTip.text: toolTipText
-    ToolTip.delay: 400
+    ToolTip.delay: Theme.toolTipDelayMs
 }

@@ -27,7 +27,7 @@ Item {
         Rectangle {
             Layout.preferredWidth: 1
             Layout.fillHeight: true
-            color: Qt.rgba(0, 0, 0, 0.08)
+            color: Theme.sidebarDivider
         }
 
         Item {
@@ -63,7 +63,7 @@ Item {
                         loops: Animation.Infinite
                         from: -runner.width
                         to: busyBar.width
-                        duration: 1200
+                        duration: Theme.busyBarCycleMs
                     }
                 }
             }

@@ -24,11 +24,10 @@ PressTilt {
         background: GradientBox {
             radius: 8
             direction: GradientBox.Diagonal
-            colors: ["#FFFFFF", "#EAF3FF", "#E8FAF5"]
+            colors: Theme.addCardGradient
             stops: [0, 0.56, 1]
             borderWidth: 1
-            borderColor: button.enabled ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.46)
-                                        : Qt.rgba(Theme.disabled.r, Theme.disabled.g, Theme.disabled.b, 0.22)
+            borderColor: button.enabled ? Theme.addCardBorder : Theme.addCardBorderDisabled
         }
         contentItem: Item {
             ColumnLayout {
@@ -41,20 +40,19 @@ PressTilt {
                     GradientBox {
                         anchors.fill: parent
                         radius: 19
-                        colors: button.enabled ? Theme.accountsGradient
-                                               : [Qt.rgba(Theme.disabled.r, Theme.disabled.g, Theme.disabled.b, 0.12)]
+                        colors: button.enabled ? Theme.accountsGradient : [Theme.disabledFill]
                     }
                     AppIcon {
                         anchors.centerIn: parent
                         width: 20
                         height: 20
                         name: "plus"
-                        color: button.enabled ? "white" : Theme.disabled
+                        color: button.enabled ? Theme.onAccent : Theme.disabled
                     }
                 }
                 Text {
                     text: "添加账号"
-                    color: button.enabled ? "#245EAD" : Theme.disabled
+                    color: button.enabled ? Theme.addCardText : Theme.disabled
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
                     font.bold: true

@@ -20,7 +20,7 @@ Item {
         id: versionText
         visible: version.known
         text: version.text
-        color: "#7D8795"
+        color: Theme.sidebarVersionText
         font.family: Theme.fontFamily
         font.pixelSize: 11
         font.weight: Font.Medium

@@ -8,7 +8,7 @@ Rectangle {
     implicitWidth: 30
     implicitHeight: 30
     radius: 15
-    color: Qt.rgba(0x17 / 255, 0x20 / 255, 0x33 / 255, 0.9)
+    color: Theme.currentBadgeFill
     Accessible.role: Accessible.StaticText
     Accessible.name: "当前账号"
     readonly property string toolTipText: "当前账号"
@@ -18,12 +18,12 @@ Rectangle {
         width: 17
         height: 17
         name: "check"
-        color: "white"
+        color: Theme.onAccent
     }
     HoverHandler {
         id: hover
     }
     ToolTip.visible: hover.hovered
     ToolTip.text: toolTipText
-    ToolTip.delay: 400
+    ToolTip.delay: Theme.toolTipDelayMs
 }

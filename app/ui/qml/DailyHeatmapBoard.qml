@@ -51,7 +51,7 @@ Item {
                 height: 30
                 iconName: "chevron-right"
                 iconColor: board.model.accent
-                disabledColor: Qt.rgba(0x66 / 255, 0x70 / 255, 0x85 / 255, 0.3)
+                disabledColor: Theme.heatmapMonthButtonDisabled
                 toolTipText: "下个月"
                 enabled: board.model.nextMonthEnabled
                 onClicked: board.model.changeMonth(1)
@@ -72,7 +72,7 @@ Item {
                     width: board.cellSize
                     text: modelData
                     horizontalAlignment: Text.AlignHCenter
-                    color: "#667085"
+                    color: Theme.heatmapWeekdayText
                     font.family: Theme.fontFamily
                     font.pixelSize: 10
                     font.weight: 600
@@ -132,15 +132,15 @@ Item {
             verticalOffset: 8
             radius: 18
             samples: 37
-            color: Qt.rgba(0, 0, 0, 0.26)
+            color: Theme.heatmapPopoverShadow
             transparentBorder: true
         }
         Rectangle {
             anchors.fill: parent
             radius: 8
-            color: Qt.rgba(0x1B / 255, 0x23 / 255, 0x30 / 255, 0.96)
+            color: Theme.heatmapPopoverFill
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.12)
+            border.color: Theme.heatmapPopoverBorder
         }
         Column {
             id: popoverLines
@@ -152,7 +152,7 @@ Item {
                 id: dateLine
                 width: parent.width
                 text: board.model.popoverDateText
-                color: Qt.rgba(1, 1, 1, 0.72)
+                color: Theme.heatmapPopoverDateText
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
                 font.weight: 500
@@ -171,7 +171,7 @@ Item {
                     id: valueLine
                     width: popoverLines.width - 14
                     text: board.model.popoverValueText
-                    color: "white"
+                    color: Theme.heatmapPopoverValueText
                     font.family: Theme.fontFamily
                     font.pixelSize: 13
                     font.weight: 800

@@ -29,7 +29,7 @@ Dialog {
             glowRadius: 18
             spread: 0.05
             cornerRadius: box.radius + glowRadius
-            color: Qt.rgba(0x19 / 255, 0x32 / 255, 0x4D / 255, Theme.dark ? 0.6 : 0.36)
+            color: Theme.dialogShadow
         }
         Rectangle {
             id: box
@@ -72,7 +72,7 @@ Dialog {
                 onClicked: dialog.reject()
                 background: Rectangle {
                     radius: 6
-                    color: cancel.hovered ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08) : "transparent"
+                    color: cancel.hovered ? Theme.textButtonHover : "transparent"
                 }
                 contentItem: Text {
                     text: cancel.text
@@ -103,12 +103,12 @@ Dialog {
                         width: 17
                         height: 17
                         name: "delete"
-                        color: "white"
+                        color: Theme.onAccent
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: confirm.text
-                        color: "white"
+                        color: Theme.onAccent
                         font.family: Theme.fontFamily
                         font.pixelSize: 13
                         font.weight: 600

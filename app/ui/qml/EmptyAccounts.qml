@@ -52,7 +52,7 @@ Item {
             onClicked: root.addRequested()
             background: Rectangle {
                 radius: 6
-                color: add.enabled ? Theme.primary : Qt.rgba(Theme.disabled.r, Theme.disabled.g, Theme.disabled.b, 0.12)
+                color: add.enabled ? Theme.primary : Theme.disabledFill
             }
             contentItem: Item {
                 implicitHeight: 20
@@ -64,12 +64,12 @@ Item {
                         width: 17
                         height: 17
                         name: "plus"
-                        color: add.enabled ? "white" : Theme.disabled
+                        color: add.enabled ? Theme.onAccent : Theme.disabled
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: add.text
-                        color: add.enabled ? "white" : Theme.disabled
+                        color: add.enabled ? Theme.onAccent : Theme.disabled
                         font.family: Theme.fontFamily
                         font.pixelSize: 13
                         font.weight: 600

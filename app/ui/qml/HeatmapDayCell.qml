@@ -22,7 +22,7 @@ Item {
     readonly property real emphasisTarget: card.emphasisTarget(day, card.hoveredDay)
     readonly property point direction: card.moveDirection(day, card.hoveredDay)
     readonly property var emphasis: card.emphasisLook(emphasisTarget, card.accent)
-    readonly property int duration: Theme.reduceMotion ? 0 : 150
+    readonly property int duration: Theme.reduceMotion ? 0 : Theme.cellMotionMs
 
     objectName: key
     x: origin.x
@@ -94,7 +94,7 @@ Item {
             visible: cell.numberShadowed
             radius: 2
             samples: 5
-            color: Qt.rgba(0, 0, 0, 0.2)
+            color: Theme.heatmapNumberShadow
             transparentBorder: true
         }
     }

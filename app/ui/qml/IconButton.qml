@@ -26,7 +26,7 @@ Item {
         onClicked: control.clicked()
         background: Rectangle {
             radius: Math.min(button.width, button.height) / 2
-            color: button.hovered && button.enabled ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
+            color: button.hovered && button.enabled ? Theme.iconButtonHover : "transparent"
         }
         contentItem: Item {
             AppIcon {
@@ -44,5 +44,5 @@ Item {
     }
     ToolTip.visible: hover.hovered && toolTipText !== ""
     ToolTip.text: toolTipText
-    ToolTip.delay: 400
+    ToolTip.delay: Theme.toolTipDelayMs
 }

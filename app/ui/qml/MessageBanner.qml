@@ -7,14 +7,14 @@ Rectangle {
     id: banner
     property string text
     property bool error: true
-    readonly property color tone: error ? Theme.error : "#16845B"
+    readonly property color tone: error ? Theme.error : Theme.successTone
     signal closed()
 
     implicitHeight: Math.max(42, row.implicitHeight + 8)
     radius: 6
-    color: Qt.rgba(tone.r, tone.g, tone.b, 0.10)
+    color: Theme.withAlpha(tone, Theme.bannerFillAlpha)
     border.width: 1
-    border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.28)
+    border.color: Theme.withAlpha(tone, Theme.bannerBorderAlpha)
     Accessible.role: Accessible.AlertMessage
     Accessible.name: text
 

@@ -24,7 +24,7 @@ FocusButton {
             verticalOffset: 3
             radius: 10
             samples: 21
-            color: "#402F6FED"
+            color: Theme.navigationSelectedShadow
             transparentBorder: true
         }
         GradientBox {
@@ -33,13 +33,13 @@ FocusButton {
             visible: item.selected
             direction: GradientBox.Horizontal
             radius: 8
-            colors: ["#0A9E8D", "#2F6FED"]
+            colors: Theme.navigationSelectedGradient
         }
         Rectangle {
             anchors.fill: parent
             radius: 8
             visible: !item.selected && item.hovered
-            color: Qt.rgba(1, 1, 1, 0.05)
+            color: Theme.navigationHover
         }
     }
     contentItem: Row {
@@ -50,12 +50,12 @@ FocusButton {
             width: 19
             height: 19
             name: item.iconName
-            color: item.selected ? "white" : "#AEB7C5"
+            color: item.selected ? Theme.navigationSelectedText : Theme.navigationText
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: item.text
-            color: item.selected ? "white" : "#AEB7C5"
+            color: item.selected ? Theme.navigationSelectedText : Theme.navigationText
             font.family: Theme.fontFamily
             font.pixelSize: 14
             font.weight: item.selected ? 600 : Font.Normal

@@ -14,13 +14,13 @@ RowLayout {
         Layout.preferredHeight: 38
         Layout.alignment: Qt.AlignTop
         radius: 8
-        colors: header.accounts ? Theme.accountsGradient : ["#FF914D", "#7A5AF8"]
+        colors: header.accounts ? Theme.accountsGradient : Theme.statisticsGradient
         AppIcon {
             anchors.centerIn: parent
             width: 21
             height: 21
             name: header.accounts ? "manage-accounts" : "data-usage"
-            color: "white"
+            color: Theme.onAccent
         }
     }
     ColumnLayout {

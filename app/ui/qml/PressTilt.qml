@@ -57,7 +57,7 @@ Item {
                     id: shadowSource
                     anchors.fill: parent
                     radius: 8
-                    color: "#1A2740"
+                    color: Theme.tiltShadow
                     visible: false
                 }
                 DropShadow {
@@ -66,7 +66,7 @@ Item {
                     verticalOffset: tilt.shownShadowOffset
                     radius: tilt.shownShadowBlur
                     samples: 37
-                    color: Qt.rgba(0x1A / 255, 0x27 / 255, 0x40 / 255, tilt.shownShadowOpacity)
+                    color: Theme.withAlpha(Theme.tiltShadow, tilt.shownShadowOpacity)
                     transparentBorder: true
                     cached: false
                     opacity: 1

@@ -33,7 +33,7 @@ PressTilt {
         colors: root.colors
         stops: [0, 0.52, 1]
         borderWidth: root.current ? 2 : 1
-        borderColor: root.current ? Theme.primary : Qt.rgba(1, 1, 1, 0.66)
+        borderColor: root.current ? Theme.primary : Theme.accountCardBorder
 
         ColumnLayout {
             anchors.fill: parent
@@ -50,9 +50,9 @@ PressTilt {
                     Layout.preferredHeight: 38
                     Layout.alignment: Qt.AlignTop
                     radius: 19
-                    color: Qt.rgba(1, 1, 1, 0.62)
+                    color: Theme.avatarFill
                     border.width: 1
-                    border.color: Qt.rgba(1, 1, 1, 0.76)
+                    border.color: Theme.avatarBorder
                     Text {
                         objectName: "account-avatar-" + root.uid
                         anchors.centerIn: parent
@@ -83,7 +83,7 @@ PressTilt {
                         }
                         ToolTip.visible: nameHover.hovered && truncated
                         ToolTip.text: root.displayName
-                        ToolTip.delay: 400
+                        ToolTip.delay: Theme.toolTipDelayMs
                     }
                     RowLayout {
                         spacing: 6
@@ -91,15 +91,15 @@ PressTilt {
                             objectName: "account-type-" + root.uid
                             label: "账号类型"
                             value: root.typeText
-                            color: "#D8F3EE"
-                            textColor: "#12695E"
+                            color: Theme.accountTypeChip
+                            textColor: Theme.accountTypeChipText
                         }
                         AccountMetaChip {
                             objectName: "subscription-type-" + root.uid
                             label: "订阅类型"
                             value: root.editionText
-                            color: "#FFE3AC"
-                            textColor: "#784800"
+                            color: Theme.subscriptionChip
+                            textColor: Theme.subscriptionChipText
                         }
                     }
                 }
@@ -120,7 +120,7 @@ PressTilt {
             Rectangle {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 1
-                color: Qt.rgba(1, 1, 1, 0.56)
+                color: Theme.accountCardDivider
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -130,7 +130,7 @@ PressTilt {
                     Layout.fillWidth: true
                     Text {
                         text: "剩余积分"
-                        color: "#3D4A5C"
+                        color: Theme.accountCardLabel
                         font.family: Theme.fontFamily
                         font.pixelSize: 12
                     }
@@ -175,7 +175,7 @@ PressTilt {
             rightPadding: 14
             background: Rectangle {
                 radius: 6
-                color: button.hovered && button.enabled ? Qt.rgba(1, 1, 1, 0.62) : Qt.rgba(1, 1, 1, 0.42)
+                color: button.hovered && button.enabled ? Theme.switchButtonHover : Theme.switchButtonFill
                 border.width: 1
                 border.color: Theme.outline
             }

@@ -8,7 +8,7 @@ GradientBox {
     objectName: "sidebar"
     required property AccountSwitcherModel model
     direction: GradientBox.Vertical
-    colors: ["#20242B", "#171A20"]
+    colors: Theme.sidebarGradient
 
     ColumnLayout {
         anchors.fill: parent
@@ -27,7 +27,7 @@ GradientBox {
             }
             Text {
                 text: "Tavrolin"
-                color: "white"
+                color: Theme.sidebarTitle
                 font.family: Theme.fontFamily
                 font.pixelSize: 17
                 font.bold: true

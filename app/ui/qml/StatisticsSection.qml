@@ -28,8 +28,8 @@ Flickable {
             statistics: section.statistics
             title: "积分"
             iconName: "bolt"
-            accent: "#087D70"
-            background: ["#C8F4E6", "#E4F8DC", "#FFE6B8"]
+            accent: Theme.creditsAccent
+            background: Theme.creditsGradient
             showsTokens: false
         }
         UsageStatisticCard {
@@ -40,8 +40,8 @@ Flickable {
             statistics: section.statistics
             title: "Token"
             iconName: "token"
-            accent: "#6441D8"
-            background: ["#DCE8FF", "#E6D8FF", "#FFD6E5"]
+            accent: Theme.tokensAccent
+            background: Theme.tokensGradient
             showsTokens: true
         }
     }

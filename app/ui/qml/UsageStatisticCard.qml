@@ -48,7 +48,7 @@ Item {
         colors: card.background
         stops: [0, 0.56, 1]
         borderWidth: 1
-        borderColor: Qt.rgba(1, 1, 1, 0.7)
+        borderColor: Theme.statisticCardBorder
     }
 
     ColumnLayout {
@@ -66,7 +66,7 @@ Item {
                 Layout.preferredWidth: 32
                 Layout.preferredHeight: 32
                 radius: 8
-                color: "white"
+                color: Theme.statisticIconTile
                 AppIcon {
                     anchors.centerIn: parent
                     width: 18
@@ -86,7 +86,7 @@ Item {
             Text {
                 objectName: "statistic-day-summary-" + card.title
                 text: cardModel.busiestDayText
-                color: "#5A6577"
+                color: Theme.statisticSummaryText
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
                 horizontalAlignment: Text.AlignRight
@@ -124,7 +124,7 @@ Item {
                     anchors.centerIn: parent
                     width: card.bodySideBySide ? 1 : parent.width
                     height: card.bodySideBySide ? parent.height : 1
-                    color: Qt.rgba(0x17 / 255, 0x20 / 255, 0x33 / 255, card.bodySideBySide ? 0.12 : 0.11)
+                    color: card.bodySideBySide ? Theme.statisticDividerVertical : Theme.statisticDividerHorizontal
                 }
             }
             DailyHeatmapBoard {
