@@ -25,7 +25,12 @@ qsizetype indexOfUid(const QList<AccountProfile> &profiles, const QString &uid)
 
 } // namespace
 
-AccountStore::AccountStore(const PlatformPaths &paths, CryptoService &crypto) : m_paths(paths), m_crypto(crypto) {}
+AccountStore::AccountStore(const PlatformPaths &paths, CryptoService &crypto, ProcessLock::Wait vaultWait) :
+    m_paths(paths),
+    m_crypto(crypto),
+    m_vaultLock(lockFile(), QStringLiteral("账号库正被另一个 Tavrolin 进程使用，请稍后再试。"), vaultWait)
+{
+}
 
 QString AccountStore::vaultDir() const
 {
@@ -40,6 +45,19 @@ QString AccountStore::accountsDir() const
 QString AccountStore::indexFile() const
 {
     return Fs::join({vaultDir(), QStringLiteral("accounts.json")});
+}
+
+QString AccountStore::lockFile() const
+{
+    return Fs::join({vaultDir(), QStringLiteral("vault.lock")});
+}
+
+QCoro::Task<ProcessLock::Hold> AccountStore::holdVault()
+{
+    // The lock file lives in the vault, which the first update of a new vault creates.
+    Fs::createDirectories(vaultDir());
+    FilePerm::restrictDir(vaultDir());
+    co_return co_await m_vaultLock.hold();
 }
 
 QString AccountStore::accountFile(const QString &uid, FileKind kind) const
@@ -168,6 +186,7 @@ QCoro::Task<void> AccountStore::markUsed(QString uid)
 {
     validateUid(uid);
     const AsyncMutex::Lock turn = co_await m_updates.lock();
+    const ProcessLock::Hold vault = co_await holdVault();
     IndexContent index = readIndex();
     QList<AccountProfile> &profiles = index.profiles;
     const qsizetype position = indexOfUid(profiles, uid);
@@ -185,6 +204,7 @@ QCoro::Task<void> AccountStore::saveCachedCredits(QString uid, double credits)
         co_return;
     }
     const AsyncMutex::Lock turn = co_await m_updates.lock();
+    const ProcessLock::Hold vault = co_await holdVault();
     IndexContent index = readIndex();
     QList<AccountProfile> &profiles = index.profiles;
     const qsizetype position = indexOfUid(profiles, uid);
@@ -210,6 +230,7 @@ QCoro::Task<void> AccountStore::save(AccountProfile profile, AuthBundle bundle)
         throw StateError(QStringLiteral("账号元数据与认证快照不匹配。"));
     }
     const AsyncMutex::Lock turn = co_await m_updates.lock();
+    const ProcessLock::Hold vault = co_await holdVault();
     QByteArray plaintext = bundle.encode();
     // The encoded text holds everything from here on; a caller who moved the bundle in
     // gets its memory back before sealing.
@@ -225,6 +246,7 @@ QCoro::Task<void> AccountStore::saveAuthorized(AccountProfile profile, QString c
         throw ArgumentError(std::nullopt, QStringLiteral("授权凭据为空。"));
     }
     const AsyncMutex::Lock turn = co_await m_updates.lock();
+    const ProcessLock::Hold vault = co_await holdVault();
     co_await sealTo(accountFile(profile.uid, FileKind::credential), credential.toUtf8());
     record(std::move(profile));
 }
@@ -233,6 +255,7 @@ QCoro::Task<void> AccountStore::saveAuthDocument(QString uid, QString document)
 {
     validateUid(uid);
     const AsyncMutex::Lock turn = co_await m_updates.lock();
+    const ProcessLock::Hold vault = co_await holdVault();
     co_await sealTo(accountFile(uid, FileKind::authDocument), document.toUtf8());
 }
 
@@ -243,6 +266,7 @@ QCoro::Task<void> AccountStore::saveAccountSnapshot(QString uid, QString snapsho
         throw StateError(QStringLiteral("账号快照与账号 uid 不匹配。"));
     }
     const AsyncMutex::Lock turn = co_await m_updates.lock();
+    const ProcessLock::Hold vault = co_await holdVault();
     co_await sealTo(accountFile(uid, FileKind::accountSnapshot), snapshot.toUtf8());
 }
 
@@ -307,6 +331,7 @@ QCoro::Task<void> AccountStore::deleteAccount(QString uid)
 {
     validateUid(uid);
     const AsyncMutex::Lock turn = co_await m_updates.lock();
+    const ProcessLock::Hold vault = co_await holdVault();
     for (const FileKind kind :
          {FileKind::bundle, FileKind::credential, FileKind::authDocument, FileKind::accountSnapshot}) {
         const QString path = accountFile(uid, kind);

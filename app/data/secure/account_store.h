@@ -2,6 +2,7 @@
 
 #include "core/platform/platform_paths.h"
 #include "core/utils/async_mutex.h"
+#include "core/utils/process_lock.h"
 #include "data/models/account_profile.h"
 #include "data/models/auth_bundle.h"
 #include "data/secure/crypto_service.h"
@@ -17,13 +18,22 @@
 // Updates (index changes, sealing and deleting account files) run one after another in the
 // order they were asked for, so overlapping refreshes, switches and deletes never lose a
 // change, never bring back a deleted account and never seal under a key being removed.
+// Each update also holds the vault lock, which keeps other Tavrolin processes' updates out
+// meanwhile and reads the index only once it has it. Reads take no lock: every file is
+// replaced whole.
 class AccountStore {
 public:
-    AccountStore(const PlatformPaths &paths, CryptoService &crypto);
+    AccountStore(const PlatformPaths &paths, CryptoService &crypto, ProcessLock::Wait vaultWait = {});
 
     [[nodiscard]] QString vaultDir() const;
     [[nodiscard]] QString accountsDir() const;
     [[nodiscard]] QString indexFile() const;
+    [[nodiscard]] QString lockFile() const;
+
+    // Keeps other Tavrolin processes out of the vault for as long as the hold lives, e.g.
+    // for a whole switch; this process's own updates go on inside it. Raises a StateError
+    // when another process keeps the vault past the wait.
+    QCoro::Task<ProcessLock::Hold> holdVault();
 
     // Index side. list() never fails: unreadable content lists as empty.
     QCoro::Task<QList<AccountProfile>> list() const;
@@ -72,4 +82,5 @@ private:
     const PlatformPaths &m_paths;
     CryptoService &m_crypto;
     AsyncMutex m_updates;
+    ProcessLock m_vaultLock;
 };

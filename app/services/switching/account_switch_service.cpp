@@ -87,8 +87,15 @@ struct AccountSwitchService::Run {
     // False when an earlier switch was cut off while it changed WorkBuddy's places.
     bool placesTrusted = true;
     std::optional<AuthDocumentState> authDocumentBefore;
+    SwitchProgress progress;
 
     [[nodiscard]] bool hasLeavingAccount() const { return previousUid && !previousUid->isEmpty(); }
+    void report(SwitchStage stage) const
+    {
+        if (progress) {
+            progress(stage);
+        }
+    }
 };
 
 AccountSwitchService::AccountSwitchService(const WorkBuddyLauncher &launcher, const IdentityResolver &identity,
@@ -116,10 +123,22 @@ QString AccountSwitchService::defaultHostName()
 
 QCoro::Task<Result<SwitchOutcome>> AccountSwitchService::switchTo(AccountProfile target,
                                                                   std::optional<QString> editionType,
-                                                                  std::optional<double> credits) const
+                                                                  std::optional<double> credits,
+                                                                  SwitchProgress progress) const
 {
+    AccountStore::validateUid(target.uid);
+    // Another Tavrolin process must not change the vault between the steps below, nor
+    // during a rollback; this process's own updates go on inside the hold.
+    ProcessLock::Hold vault;
+    try {
+        vault = co_await m_store.holdVault();
+    } catch (const std::exception &error) {
+        qCWarning(lcSwitch).noquote() << "switch to" << target.uid << "not started:" << errorText(error);
+        co_return Result<SwitchOutcome>::err(errorText(error));
+    }
     auto run = std::make_shared<Run>();
     run->uid = target.uid;
+    run->progress = std::move(progress);
     run->bundle = co_await m_store.loadBundle(run->uid);
     if (!run->bundle) {
         run->authorized = co_await m_store.loadAuthorized(run->uid);
@@ -167,6 +186,7 @@ QCoro::Task<void> AccountSwitchService::perform(std::shared_ptr<Run> run, Accoun
                                                 std::optional<QString> editionType, std::optional<double> credits) const
 {
     if (run->wasRunning) {
+        run->report(SwitchStage::quittingWorkBuddy);
         co_await m_launcher.stop();
         logStep("WorkBuddy stopped");
     }
@@ -176,6 +196,7 @@ QCoro::Task<void> AccountSwitchService::perform(std::shared_ptr<Run> run, Accoun
     run->placesTrusted = !switchCutOffLeaving(run->previousUid);
     const bool saveLeaving = run->hasLeavingAccount() && run->placesTrusted;
     if (saveLeaving) {
+        run->report(SwitchStage::savingLeavingAccount);
         co_await saveLeavingAccount(run);
         logStep("leaving account saved");
     } else if (run->hasLeavingAccount()) {
@@ -205,14 +226,17 @@ QCoro::Task<void> AccountSwitchService::perform(std::shared_ptr<Run> run, Accoun
     removeSwitchMarker();
     logStep("account snapshot written");
     crashPoint("switch.after-target-snapshot");
+    run->report(SwitchStage::handingOverSessions);
     co_await m_sessionSync.syncTo(run->uid);
     run->sessionsSynced = true;
     logStep("sessions handed over");
     crashPoint("switch.after-session-sync");
 
+    run->report(SwitchStage::startingWorkBuddy);
     co_await m_launcher.start();
     logStep("WorkBuddy started");
     crashPoint("switch.after-start");
+    run->report(SwitchStage::waitingForWorkBuddy);
     co_await waitForTarget(run->uid);
     logStep("WorkBuddy signed in as the target");
     crashPoint("switch.after-target-loaded");

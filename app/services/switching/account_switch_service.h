@@ -7,6 +7,7 @@
 #include "data/workbuddy/identity_resolver.h"
 #include "services/switching/auth_snapshot_service.h"
 #include "services/switching/session_sync_service.h"
+#include "services/switching/switch_progress.h"
 #include "services/switching/workbuddy_launcher.h"
 
 #include <QString>
@@ -42,9 +43,12 @@ public:
     // The host of the compiled-in web service address.
     static QString defaultHostName();
 
-    // Errors of the preparation (an unsafe uid) are raised; everything later is an Err.
+    // Errors of the preparation (an unsafe uid) are raised; everything later is an Err. The
+    // vault stays held from before the first change until after any rollback; when another
+    // process keeps it, the switch is an Err and nothing has changed.
+    // progress hears each stage as it begins.
     QCoro::Task<Result<SwitchOutcome>> switchTo(AccountProfile target, std::optional<QString> editionType,
-                                                std::optional<double> credits) const;
+                                                std::optional<double> credits, SwitchProgress progress = {}) const;
 
     // WorkBuddy's documents as the switch builds them.
     [[nodiscard]] QString targetSnapshotDocument(const AccountProfile &target,
