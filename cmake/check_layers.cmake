@@ -1,11 +1,11 @@
 # Fails when a source under app/ includes a header from a layer above its own.
-# Layers, bottom to top: core, data, services, facade, ui.
+# Layers, bottom to top: core, data, services, facade, commands, ui.
 #   cmake -DAPP_DIR=<repo>/app -P cmake/check_layers.cmake
 if(NOT APP_DIR)
   message(FATAL_ERROR "APP_DIR is not set")
 endif()
 
-set(layers core data services facade ui)
+set(layers core data services facade commands ui)
 file(GLOB_RECURSE sources RELATIVE ${APP_DIR} ${APP_DIR}/*.h ${APP_DIR}/*.cpp)
 set(violations "")
 foreach(source IN LISTS sources)

@@ -1,6 +1,6 @@
-#include "run_host.h"
+#include "run_tavrolin.h"
 
 int main(int argc, char *argv[])
 {
-    return runHost(argc, argv);
+    return runTavrolin(argc, argv);
 }

@@ -4,9 +4,15 @@
 #include "host_window.h"
 #include "item_lookup.h"
 
+#include "terminal_output.h"
+
+#include "commands/command_runner.h"
+#include "commands/instance_channel.h"
 #include "core/log.h"
-#include "core/platform/platform.h"
+#include "core/platform/macos_paths.h"
 #include "core/platform/method_channel.h"
+#include "core/platform/platform.h"
+#include "ui/app_startup.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -14,14 +20,57 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <qcoro/qcorosignal.h>
+
 #include <cstdio>
 
 namespace {
+
+// Shows the window above the others, as when its Dock icon is clicked.
+void bringToFront(QWindow &window)
+{
+    if (window.windowStates() & Qt::WindowMinimized) {
+        window.setWindowStates(window.windowStates() & ~Qt::WindowMinimized);
+    }
+    window.show();
+    window.raise();
+    window.requestActivate();
+}
+
+// A command line another process handed over, carried out on this window's session once
+// its services are ready.
+QCoro::Task<int> carryOutForCaller(QPointer<AppStartup> startup, CommandLine command,
+                                   std::shared_ptr<CommandOutput> output)
+{
+    if (startup && startup->status() == AppStartup::Building) {
+        co_await qCoro(startup.data(), &AppStartup::statusChanged);
+    }
+    if (!startup) {
+        output->err(QStringLiteral("Tavrolin 正在退出。"));
+        co_return exitFailure;
+    }
+    if (startup->status() != AppStartup::Ready || startup->session() == nullptr) {
+        output->err(startup->errorText());
+        co_return exitFailure;
+    }
+    // The window's first load is no user's operation: a command waits for it instead of being refused.
+    const QPointer<AccountSession> session = startup->session();
+    while (session && session->runningOperation() == AccountSession::Operation::load) {
+        co_await qCoro(session.data(), &AccountSession::busyChanged);
+    }
+    if (!session) {
+        output->err(QStringLiteral("Tavrolin 正在退出。"));
+        co_return exitFailure;
+    }
+    CommandRunner runner(*session, std::move(output));
+    co_return co_await runner.run(std::move(command));
+}
 
 QPalette darkPalette()
 {
@@ -123,6 +172,13 @@ int runHost(int argc, char **argv)
         QGuiApplication::setPalette(darkPalette());
     }
 
+    // One Tavrolin per user owns the vault: a later start shows the first one's window.
+    const QString socketPath = InstanceChannel::socketPath(MacOSPaths::fromEnvironment().appSupportDir());
+    TerminalOutput terminal;
+    if (!home.isEmpty() && InstanceChannel::forward(socketPath, {}, terminal)) {
+        return 0;
+    }
+
     AppInfoChannel appInfo(bundleVersionInfo());
     QQmlApplicationEngine engine;
     MethodChannel::install(engine, AppInfoChannel::name, &appInfo);
@@ -133,6 +189,15 @@ int runHost(int argc, char **argv)
         return 1;
     }
     HostWindow::configure(*window);
+
+    const QPointer<AppStartup> startup = window->findChild<AppStartup *>();
+    InstanceServer instances(socketPath, [startup](CommandLine command, std::shared_ptr<CommandOutput> output) {
+        return carryOutForCaller(startup, std::move(command), std::move(output));
+    });
+    if (!home.isEmpty()) {
+        instances.listen();
+    }
+    QObject::connect(&instances, &InstanceServer::activationRequested, window, [window] { bringToFront(*window); });
 
     const QString screenshot = qEnvironmentVariable("TAVROLIN_SCREENSHOT");
     if (!screenshot.isEmpty()) {

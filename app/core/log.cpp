@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 
@@ -99,6 +100,12 @@ QtMessageHandler &previousHandler()
     return handler;
 }
 
+std::atomic<Log::Echo> &echo()
+{
+    static std::atomic<Log::Echo> echo = Log::Echo::console;
+    return echo;
+}
+
 void handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     {
@@ -112,7 +119,7 @@ void handleMessage(QtMsgType type, const QMessageLogContext &context, const QStr
             file->write(line.toUtf8());
         }
     }
-    if (QtMessageHandler previous = previousHandler()) {
+    if (QtMessageHandler previous = previousHandler(); previous != nullptr && echo() == Log::Echo::console) {
         previous(type, context, message);
     }
 }
@@ -132,7 +139,7 @@ QString currentErrorText()
     }
 }
 
-bool installFile(const QString &directory, qint64 maxBytes)
+bool installFile(const QString &directory, qint64 maxBytes, Echo echoing)
 {
     try {
         Fs::createDirectories(directory);
@@ -147,6 +154,7 @@ bool installFile(const QString &directory, qint64 maxBytes)
     const QMutexLocker lock(&sinkMutex());
     const bool first = !sink();
     sink() = std::move(file);
+    echo() = echoing;
     if (first) {
         previousHandler() = qInstallMessageHandler(handleMessage);
     }
@@ -160,6 +168,7 @@ void uninstallFile()
         qInstallMessageHandler(previousHandler());
         previousHandler() = nullptr;
         sink().reset();
+        echo() = Echo::console;
     }
 }
 

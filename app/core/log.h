@@ -18,10 +18,15 @@ namespace Log {
 // The text of the exception being handled; only inside a catch block.
 QString currentErrorText();
 
-// Sends every message from now on also to a log file in directory (created with mode 700):
+// Whether messages still reach the console (standard error) once they go to the file. A
+// command line keeps its standard error for what the user asked for.
+enum class Echo { console, fileOnly };
+
+// Sends every message from now on to a log file in directory (created with mode 700):
 // "tavrolin.log", mode 600, moved to "tavrolin.log.1" once it holds maxBytes, so at most
 // twice that stays on disk. Returns false, and changes nothing, when the file cannot be opened.
-bool installFile(const QString &directory, qint64 maxBytes = 2 * 1024 * 1024);
+inline constexpr qint64 defaultMaxBytes = 2 * 1024 * 1024;
+bool installFile(const QString &directory, qint64 maxBytes = defaultMaxBytes, Echo echo = Echo::console);
 // Stops writing to the file and goes back to the previous handler.
 void uninstallFile();
 

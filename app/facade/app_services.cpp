@@ -36,8 +36,8 @@ AppServices::AppServices(MacOSPaths paths, Options options) :
     m_switchService(m_launcher, m_identityResolver, m_snapshots, m_store, m_sessionSync, m_profileReader,
                     m_authDocumentPath, m_workbuddyPaths.accountSnapshotFile(),
                     WorkBuddyDomain::hostOf(options.baseUrl), options.switchWait),
-    m_oauthService(options.baseUrl, std::move(options.openBrowser), options.pollInterval, options.authTimeout,
-                   options.tls),
+    m_oauthService(options.baseUrl, observedOpener(std::move(options.openBrowser)), options.pollInterval,
+                   options.authTimeout, options.tls),
     m_creditsService(options.baseUrl, options.creditsTimeout, options.tls),
     m_usageService(m_workbuddyPaths)
 {
@@ -45,9 +45,25 @@ AppServices::AppServices(MacOSPaths paths, Options options) :
 
 AppServices::~AppServices() = default;
 
+WorkBuddyOAuthService::BrowserOpener AppServices::observedOpener(WorkBuddyOAuthService::BrowserOpener open)
+{
+    // Not a coroutine: it hands back the opener's own task.
+    return [this, open = std::move(open)](QUrl address) {
+        if (m_addressObserver) {
+            m_addressObserver(address);
+        }
+        return open(std::move(address));
+    };
+}
+
 QCoro::Task<AccountSwitcherData> AppServices::load()
 {
     co_return co_await data();
+}
+
+QCoro::Task<AccountSwitcherData> AppServices::accounts()
+{
+    co_return co_await data(std::nullopt, false);
 }
 
 QCoro::Task<AccountSwitcherData> AppServices::deleteAccount(AccountProfile profile)
@@ -79,14 +95,14 @@ QCoro::Task<AccountSwitcherData> AppServices::addAccount()
     co_return co_await data();
 }
 
-QCoro::Task<AccountSwitcherData> AppServices::refreshCredits()
+QCoro::Task<AccountSwitcherData> AppServices::refreshCredits(std::optional<std::chrono::milliseconds> within)
 {
     const QList<AccountProfile> accounts = co_await m_store.list();
     // Tasks start running when called, so all queries are in flight before the first wait.
     std::vector<QCoro::Task<void>> refreshes;
     refreshes.reserve(std::size_t(accounts.size()));
     for (const AccountProfile &account : accounts) {
-        refreshes.push_back(refreshAccountCredits(account.uid));
+        refreshes.push_back(refreshAccountCredits(account.uid, within));
     }
     for (QCoro::Task<void> &refresh : refreshes) {
         co_await refresh;
@@ -94,7 +110,7 @@ QCoro::Task<AccountSwitcherData> AppServices::refreshCredits()
     co_return co_await data();
 }
 
-QCoro::Task<void> AppServices::refreshAccountCredits(QString uid)
+QCoro::Task<void> AppServices::refreshAccountCredits(QString uid, std::optional<std::chrono::milliseconds> within)
 {
     const std::optional<QString> authorized = co_await m_store.loadAuthorized(uid);
     if (!authorized) {
@@ -112,7 +128,7 @@ QCoro::Task<void> AppServices::refreshAccountCredits(QString uid)
         }
         const std::optional<QString> domainText =
             domain != nullptr && domain->is_string() ? std::optional(JsonX::str(domain)) : std::nullopt;
-        const WorkBuddyCredits credits = co_await m_creditsService.fetch(JsonX::str(token), uid, domainText);
+        const WorkBuddyCredits credits = co_await m_creditsService.fetch(JsonX::str(token), uid, domainText, within);
         m_freshCredits.insert(uid, credits);
         co_await m_store.saveCachedCredits(uid, credits.remaining);
     } catch (...) {
@@ -121,7 +137,7 @@ QCoro::Task<void> AppServices::refreshAccountCredits(QString uid)
     }
 }
 
-QCoro::Task<AccountSwitcherData> AppServices::switchTo(AccountProfile profile)
+QCoro::Task<AccountSwitcherData> AppServices::switchTo(AccountProfile profile, SwitchProgress progress)
 {
     co_await refreshAccountCredits(profile.uid);
     const auto fresh = m_freshCredits.constFind(profile.uid);
@@ -129,7 +145,8 @@ QCoro::Task<AccountSwitcherData> AppServices::switchTo(AccountProfile profile)
     const std::optional<QString> editionType = haveFresh ? std::optional(fresh->editionType) : std::nullopt;
     const std::optional<double> credits = haveFresh ? std::optional(fresh->remaining) : profile.cachedCredits;
 
-    const Result<SwitchOutcome> outcome = co_await m_switchService.switchTo(profile, editionType, credits);
+    const Result<SwitchOutcome> outcome =
+        co_await m_switchService.switchTo(profile, editionType, credits, std::move(progress));
     if (outcome.isErr()) {
         const QString detail = outcome.detail().value_or(QString());
         throw PlainError(detail.isEmpty() ? QStringLiteral("切换账号失败。") : detail);
@@ -137,7 +154,7 @@ QCoro::Task<AccountSwitcherData> AppServices::switchTo(AccountProfile profile)
     co_return co_await data(profile.uid);
 }
 
-QCoro::Task<AccountSwitcherData> AppServices::data(std::optional<QString> currentUid)
+QCoro::Task<AccountSwitcherData> AppServices::data(std::optional<QString> currentUid, bool withStatistics)
 {
     AccountSwitcherData result;
     result.accounts = co_await m_store.list();
@@ -163,7 +180,7 @@ QCoro::Task<AccountSwitcherData> AppServices::data(std::optional<QString> curren
 
     // Without a current account the statistics stay empty and nothing is read.
     result.statistics = UsageStatistics::empty();
-    if (result.currentUid) {
+    if (result.currentUid && withStatistics) {
         result.statistics = co_await m_usageService.read(*result.currentUid);
     }
     co_return result;

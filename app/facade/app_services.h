@@ -13,6 +13,7 @@
 #include "services/switching/account_switch_service.h"
 #include "services/switching/auth_snapshot_service.h"
 #include "services/switching/session_sync_service.h"
+#include "services/switching/switch_progress.h"
 #include "services/web/workbuddy_credits.h"
 #include "services/usage/workbuddy_usage_service.h"
 #include "services/web/workbuddy_credits_service.h"
@@ -27,6 +28,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -65,15 +67,22 @@ public:
     ~AppServices();
 
     QCoro::Task<AccountSwitcherData> load();
+    // As load(), without the usage statistics, which take the longest to read.
+    QCoro::Task<AccountSwitcherData> accounts();
     QCoro::Task<AccountSwitcherData> deleteAccount(AccountProfile profile);
     // Browser authorization of a new account, stored in the vault only once it succeeded.
     QCoro::Task<AccountSwitcherData> addAccount();
     // Refreshes every saved account's credits at once; failures keep the last known value.
-    QCoro::Task<AccountSwitcherData> refreshCredits();
+    // within, when given, bounds each query's wait instead of the configured timeout.
+    QCoro::Task<AccountSwitcherData> refreshCredits(std::optional<std::chrono::milliseconds> within = std::nullopt);
     // Never fails for a saved account: every failure leaves the known credits as they are.
-    QCoro::Task<void> refreshAccountCredits(QString uid);
-    // Raises a plain error with the switch's detail when the switch fails.
-    QCoro::Task<AccountSwitcherData> switchTo(AccountProfile profile);
+    QCoro::Task<void> refreshAccountCredits(QString uid,
+                                            std::optional<std::chrono::milliseconds> within = std::nullopt);
+    // Raises a plain error with the switch's detail when the switch fails; progress hears
+    // each stage as it begins.
+    QCoro::Task<AccountSwitcherData> switchTo(AccountProfile profile, SwitchProgress progress = {});
+    // Told the address of each browser authorization as it is opened; may be empty.
+    void setAddressObserver(std::function<void(const QUrl &)> observer) { m_addressObserver = std::move(observer); }
 
     [[nodiscard]] const MacOSPaths &paths() const { return m_paths; }
     [[nodiscard]] AccountStore &store() { return m_store; }
@@ -81,7 +90,9 @@ public:
     [[nodiscard]] const QHash<QString, WorkBuddyCredits> &freshCredits() const { return m_freshCredits; }
 
 private:
-    QCoro::Task<AccountSwitcherData> data(std::optional<QString> currentUid = std::nullopt);
+    // The browser opener that tells the address observer first.
+    WorkBuddyOAuthService::BrowserOpener observedOpener(WorkBuddyOAuthService::BrowserOpener open);
+    QCoro::Task<AccountSwitcherData> data(std::optional<QString> currentUid = std::nullopt, bool withStatistics = true);
 
     MacOSPaths m_paths;
     QString m_authDocumentPath;
@@ -99,4 +110,5 @@ private:
     WorkBuddyCreditsService m_creditsService;
     WorkBuddyUsageService m_usageService;
     QHash<QString, WorkBuddyCredits> m_freshCredits;
+    std::function<void(const QUrl &)> m_addressObserver;
 };

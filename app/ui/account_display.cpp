@@ -1,21 +1,10 @@
 #include "ui/account_display.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace AccountDisplay {
 
 namespace {
-
-// The first Unicode code point of text, one or two UTF-16 units long.
-qsizetype firstCodePointLength(const QString &text)
-{
-    if (text.size() >= 2 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate()) {
-        return 2;
-    }
-    return text.isEmpty() ? 0 : 1;
-}
 
 double wrapDegrees(double degrees)
 {
@@ -30,46 +19,9 @@ QColor fromHsl(double hueDegrees, double saturation, double lightness)
 
 } // namespace
 
-QString shortUid(const QString &uid)
-{
-    return uid.size() <= 8 ? uid : uid.left(8) + QStringLiteral("...");
-}
-
-QString displayName(const AccountProfile &profile)
-{
-    const QString nickname = profile.nickname.trimmed();
-    return nickname.isEmpty() ? QStringLiteral("WorkBuddy ") + shortUid(profile.uid) : nickname;
-}
-
 QString avatarText(const QString &displayName)
 {
-    return displayName.left(firstCodePointLength(displayName));
-}
-
-QString capitalized(const std::optional<QString> &value)
-{
-    const QString text = value ? value->trimmed() : QString();
-    if (text.isEmpty()) {
-        return QStringLiteral("--");
-    }
-    const qsizetype head = firstCodePointLength(text);
-    return text.left(head).toUpper() + text.mid(head);
-}
-
-QString creditsText(std::optional<double> credits)
-{
-    if (!credits || !std::isfinite(*credits)) {
-        return QStringLiteral("----");
-    }
-    // std::round rounds halves away from zero; adding 0.0 turns -0 into 0.
-    const double rounded = std::round(*credits) + 0.0;
-    return QString::number(rounded, 'f', 0);
-}
-
-QString bannerErrorText(const QString &errorText)
-{
-    static const QRegularExpression leadingException(QStringLiteral("^Exception:\\s*"));
-    return errorText.trimmed().remove(leadingException);
+    return displayName.left(AccountTexts::firstCodePointLength(displayName));
 }
 
 quint32 fnv1a32(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/account_profile.h"
+#include "facade/account_texts.h"
 
 #include <QColor>
 #include <QList>
@@ -22,18 +23,15 @@ struct AccountPalette {
     QColor ink;
 };
 
-// The uid itself up to 8 characters, otherwise its first 8 followed by "...".
-QString shortUid(const QString &uid);
-// The trimmed nickname, or "WorkBuddy " + shortUid when it is blank.
-QString displayName(const AccountProfile &profile);
+// The account texts every view shares.
+using AccountTexts::bannerErrorText;
+using AccountTexts::capitalized;
+using AccountTexts::creditsText;
+using AccountTexts::displayName;
+using AccountTexts::shortUid;
+
 // The first code point of a display name.
 QString avatarText(const QString &displayName);
-// Trimmed with the first character in upper case; "--" when absent or blank.
-QString capitalized(const std::optional<QString> &value);
-// Rounded half away from zero as plain digits; "----" when unknown or not finite.
-QString creditsText(std::optional<double> credits);
-// The banner form of an error text: trimmed, without a leading "Exception:" and its spacing.
-QString bannerErrorText(const QString &errorText);
 
 // 32-bit FNV-1a over UTF-16 code units.
 quint32 fnv1a32(const QString &text);

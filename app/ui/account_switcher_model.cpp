@@ -1,16 +1,9 @@
 #include "ui/account_switcher_model.h"
 
-#include "facade/app_services.h"
-#include "core/log.h"
-#include "core/errors.h"
 #include "ui/account_display.h"
 #include "ui/usage_statistics_view.h"
 
-AccountSwitcherModel::AccountSwitcherModel(QObject *parent) : QObject(parent)
-{
-    m_refreshTimer.setInterval(refreshIntervalMs);
-    connect(&m_refreshTimer, &QTimer::timeout, this, &AccountSwitcherModel::refreshCredits);
-}
+AccountSwitcherModel::AccountSwitcherModel(QObject *parent) : QObject(parent) {}
 
 AccountSwitcherModel::~AccountSwitcherModel() = default;
 
@@ -49,38 +42,56 @@ void AccountSwitcherModel::setSection(const QString &section)
     }
 }
 
+QString AccountSwitcherModel::busyUid() const
+{
+    return m_session ? m_session->busyUid().value_or(QString()) : QString();
+}
+
 void AccountSwitcherModel::start()
 {
-    if (m_started || !m_complete || !m_startup || !m_startup->services()) {
+    if (m_session || !m_complete || !m_startup || !m_startup->session()) {
         return;
     }
-    m_started = true;
-    m_refreshTimer.start();
-    run(m_startup->services(), Action::load, std::nullopt, std::nullopt, std::nullopt);
+    m_session = m_startup->session();
+    connect(m_session, &AccountSession::dataChanged, this, &AccountSwitcherModel::showData);
+    connect(m_session, &AccountSession::busyChanged, this, &AccountSwitcherModel::busyChanged);
+    connect(m_session, &AccountSession::operationStarted, this, &AccountSwitcherModel::clearBanners);
+    connect(m_session, &AccountSession::operationFinished, this,
+            [this](AccountSession::Operation, const QString &successText, const QString &errorText) {
+                showOutcome(successText, errorText);
+            });
+    if (m_session->data()) {
+        showData();
+    }
+    m_session->startFollowing();
+}
+
+AccountSession *AccountSwitcherModel::idleSessionFor(const QString &uid) const
+{
+    if (!m_session || m_session->busy()) {
+        return nullptr;
+    }
+    return uid.isEmpty() || m_session->profileOf(uid) ? m_session.data() : nullptr;
 }
 
 void AccountSwitcherModel::addAccount()
 {
-    if (!m_busy && m_started) {
-        run(m_startup->services(), Action::add, std::nullopt, QStringLiteral("账号已添加"), std::nullopt);
+    if (AccountSession *session = idleSessionFor({})) {
+        session->addAccount();
     }
 }
 
 void AccountSwitcherModel::switchTo(const QString &uid)
 {
-    const auto profile = profileOf(uid);
-    if (!m_busy && m_started && profile) {
-        run(m_startup->services(), Action::switchAccount, profile,
-            QStringLiteral("已切换到 ") + AccountDisplay::displayName(*profile), uid);
+    if (AccountSession *session = idleSessionFor(uid); session && !uid.isEmpty()) {
+        session->switchTo(uid);
     }
 }
 
 void AccountSwitcherModel::deleteAccount(const QString &uid)
 {
-    const auto profile = profileOf(uid);
-    if (!m_busy && m_started && profile) {
-        run(m_startup->services(), Action::remove, profile,
-            QStringLiteral("已删除 ") + AccountDisplay::displayName(*profile), std::nullopt);
+    if (AccountSession *session = idleSessionFor(uid); session && !uid.isEmpty()) {
+        session->deleteAccount(uid);
     }
 }
 
@@ -102,91 +113,30 @@ void AccountSwitcherModel::clearSuccess()
 
 void AccountSwitcherModel::refreshCredits()
 {
-    if (m_started) {
-        refresh(m_startup->services());
+    if (m_session) {
+        m_session->refreshCredits();
     }
 }
 
-std::optional<AccountProfile> AccountSwitcherModel::profileOf(const QString &uid) const
+void AccountSwitcherModel::showData()
 {
-    if (!m_data) {
-        return std::nullopt;
+    m_data = m_session->data();
+    if (m_data) {
+        m_accounts.update(accountCards(*m_data));
     }
-    for (const AccountProfile &profile : m_data->accounts) {
-        if (profile.uid == uid) {
-            return profile;
-        }
-    }
-    return std::nullopt;
-}
-
-void AccountSwitcherModel::setData(AccountSwitcherData data)
-{
-    m_accounts.update(accountCards(data));
-    m_data = std::move(data);
     Q_EMIT dataChanged();
 }
 
-QCoro::Task<void> AccountSwitcherModel::run(std::shared_ptr<AppServices> services, Action action,
-                                            std::optional<AccountProfile> profile, std::optional<QString> successText,
-                                            std::optional<QString> busyUid)
+void AccountSwitcherModel::clearBanners()
 {
-    const QPointer<AccountSwitcherModel> self(this);
-    m_busy = true;
-    m_busyUid = busyUid;
     m_errorText.reset();
     m_successText.reset();
-    Q_EMIT busyChanged();
     Q_EMIT bannersChanged();
-
-    std::optional<AccountSwitcherData> result;
-    std::optional<QString> failure;
-    try {
-        switch (action) {
-        case Action::load:
-            result = co_await services->load();
-            break;
-        case Action::add:
-            result = co_await services->addAccount();
-            break;
-        case Action::switchAccount:
-            result = co_await services->switchTo(*profile);
-            break;
-        case Action::remove:
-            result = co_await services->deleteAccount(*profile);
-            break;
-        }
-    } catch (const std::exception &error) {
-        failure = AccountDisplay::bannerErrorText(::errorText(error));
-        qCWarning(lcUi).noquote() << "shown to the user:" << *failure;
-    }
-    if (!self) {
-        co_return;
-    }
-    if (result) {
-        setData(std::move(*result));
-        m_successText = successText;
-    } else {
-        m_errorText = failure;
-    }
-    m_busy = false;
-    m_busyUid.reset();
-    Q_EMIT bannersChanged();
-    Q_EMIT busyChanged();
-    if (result && action == Action::load) {
-        refresh(std::move(services));
-    }
 }
 
-QCoro::Task<void> AccountSwitcherModel::refresh(std::shared_ptr<AppServices> services)
+void AccountSwitcherModel::showOutcome(const QString &successText, const QString &errorText)
 {
-    const QPointer<AccountSwitcherModel> self(this);
-    try {
-        AccountSwitcherData data = co_await services->refreshCredits();
-        if (self) {
-            setData(std::move(data));
-        }
-    } catch (const std::exception &) {
-        // The periodic refresh fails silently; the next one tries again.
-    }
+    m_successText = successText.isEmpty() ? std::nullopt : std::optional(successText);
+    m_errorText = errorText.isEmpty() ? std::nullopt : std::optional(errorText);
+    Q_EMIT bannersChanged();
 }

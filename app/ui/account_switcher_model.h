@@ -8,17 +8,12 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
-#include <QTimer>
 
-#include <qcoro/qcorotask.h>
-
-#include <memory>
 #include <optional>
 
-class AppServices;
-
-// State of the accounts screen: the data it shows, the selected section, the one user
-// operation that may run at a time with its banners, and the periodic credits refresh.
+// State of the accounts screen: the session's data as cards, the selected section, and the
+// banners of the operations the session runs, whoever started them (this window, the menu
+// bar or a command line).
 class AccountSwitcherModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -36,8 +31,6 @@ class AccountSwitcherModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString successText READ successText NOTIFY bannersChanged)
 
 public:
-    static constexpr int refreshIntervalMs = 5000;
-
     explicit AccountSwitcherModel(QObject *parent = nullptr);
     ~AccountSwitcherModel() override;
 
@@ -48,8 +41,8 @@ public:
     [[nodiscard]] QVariant statistics() const;
     [[nodiscard]] QString section() const { return m_section; }
     void setSection(const QString &section);
-    [[nodiscard]] bool busy() const { return m_busy; }
-    [[nodiscard]] QString busyUid() const { return m_busyUid.value_or(QString()); }
+    [[nodiscard]] bool busy() const { return m_session && m_session->busy(); }
+    [[nodiscard]] QString busyUid() const;
     [[nodiscard]] QString errorText() const { return m_errorText.value_or(QString()); }
     [[nodiscard]] QString successText() const { return m_successText.value_or(QString()); }
 
@@ -73,24 +66,19 @@ Q_SIGNALS:
     void bannersChanged();
 
 private:
-    enum class Action { load, add, switchAccount, remove };
-
     void start();
-    [[nodiscard]] std::optional<AccountProfile> profileOf(const QString &uid) const;
-    void setData(AccountSwitcherData data);
-    QCoro::Task<void> run(std::shared_ptr<AppServices> services, Action action, std::optional<AccountProfile> profile,
-                          std::optional<QString> successText, std::optional<QString> busyUid);
-    QCoro::Task<void> refresh(std::shared_ptr<AppServices> services);
+    // The session, when the user may start an operation for the account now.
+    [[nodiscard]] AccountSession *idleSessionFor(const QString &uid) const;
+    void showData();
+    void clearBanners();
+    void showOutcome(const QString &successText, const QString &errorText);
 
     QPointer<AppStartup> m_startup;
+    QPointer<AccountSession> m_session;
     bool m_complete = false;
-    bool m_started = false;
     std::optional<AccountSwitcherData> m_data;
     AccountListModel m_accounts{this};
     QString m_section = QStringLiteral("accounts");
-    bool m_busy = false;
-    std::optional<QString> m_busyUid;
     std::optional<QString> m_errorText;
     std::optional<QString> m_successText;
-    QTimer m_refreshTimer;
 };

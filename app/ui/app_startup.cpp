@@ -34,6 +34,7 @@ QCoro::Task<void> AppStartup::build()
         std::unique_ptr<AppServices> services = co_await AppServices::create(servicesOptions());
         if (self) {
             self->m_services = std::move(services);
+            self->m_session = std::make_unique<AccountSession>(self->m_services);
             self->m_status = Status::Ready;
         }
     } catch (const std::exception &error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "facade/account_session.h"
 #include "facade/app_services.h"
 
 #include <QObject>
@@ -35,6 +36,9 @@ public:
     [[nodiscard]] QString errorText() const { return m_errorText; }
     // The facade once ready; shared so that operations in flight keep it alive.
     [[nodiscard]] std::shared_ptr<AppServices> services() const { return m_services; }
+    // The process's accounts and operation once ready: what the window, the menu bar and
+    // forwarded command lines all act on.
+    [[nodiscard]] AccountSession *session() const { return m_session.get(); }
 
 Q_SIGNALS:
     void statusChanged();
@@ -45,6 +49,7 @@ private:
     Status m_status = Status::Building;
     QString m_errorText;
     std::shared_ptr<AppServices> m_services;
+    std::unique_ptr<AccountSession> m_session;
 };
 
 // Prepares and shows the main window once the host has set it up.

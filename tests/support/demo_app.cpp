@@ -4,10 +4,9 @@
 // service address. The shipped tavrolin sets no options and so always talks to the
 // compiled-in service.
 #include "demo_web_service.h"
-#include "run_host.h"
+#include "run_tavrolin.h"
 
 #include "core/errors.h"
-#include "ui/app_startup.h"
 
 #include <QDesktopServices>
 
@@ -48,17 +47,16 @@ int main(int argc, char **argv)
 {
     const std::optional<QUrl> service = argc >= 2 ? loopbackService(QString::fromLocal8Bit(argv[1])) : std::nullopt;
     if (!service) {
-        std::fprintf(stderr, "usage: tavrolin-demo http://127.0.0.1:<port> [Qt options]\n");
+        std::fprintf(stderr, "usage: tavrolin-demo http://127.0.0.1:<port> [command | Qt options]\n");
         return 2;
     }
     AppServicesOptions options;
     options.baseUrl = *service;
     options.openBrowser = [service = *service](QUrl page) { return openDemoPage(service, std::move(page)); };
-    AppStartup::setServicesOptions(std::move(options));
 
-    // The host sees every argument but the service address.
+    // The program sees every argument but the service address: a command or Qt's options.
     std::vector<char *> hostArguments{argv[0]};
     hostArguments.insert(hostArguments.end(), argv + 2, argv + argc);
     hostArguments.push_back(nullptr);
-    return runHost(int(hostArguments.size()) - 1, hostArguments.data());
+    return runTavrolin(int(hostArguments.size()) - 1, hostArguments.data(), std::move(options));
 }

@@ -11,7 +11,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <time.h>
 
 namespace Platform {
@@ -41,6 +44,10 @@ SettingQuery reduceMotionQuery();
 
 // The place for the application's logs below home.
 QString logDirectory(const QString &home);
+
+// The user of the process at the other end of a connected local socket; none when the
+// system cannot tell.
+std::optional<uid_t> peerUserId(int socketDescriptor);
 
 // Runs one of the tools that control WorkBuddy, asked for as on macOS (/usr/bin/open,
 // /usr/bin/osascript, /usr/bin/pgrep, /usr/bin/pkill). macOS runs them as they are; Linux

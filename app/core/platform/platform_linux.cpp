@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -72,6 +73,17 @@ QString logDirectory(const QString &home)
     const QString base =
         state.startsWith(u'/') ? state : Fs::join({home, QStringLiteral(".local"), QStringLiteral("state")});
     return Fs::join({base, QStringLiteral("tavrolin")});
+}
+
+std::optional<uid_t> peerUserId(int socketDescriptor)
+{
+    struct ucred credentials {};
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+        length != sizeof(credentials)) {
+        return std::nullopt;
+    }
+    return credentials.uid;
 }
 
 QCoro::Task<ProcessOutput> runWorkBuddyTool(QString program, QStringList arguments)

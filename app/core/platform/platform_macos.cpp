@@ -3,6 +3,7 @@
 #include "core/utils/fs.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -52,6 +53,16 @@ QString logDirectory(const QString &home)
 QCoro::Task<ProcessOutput> runWorkBuddyTool(QString program, QStringList arguments)
 {
     co_return co_await runProcess(std::move(program), std::move(arguments));
+}
+
+std::optional<uid_t> peerUserId(int socketDescriptor)
+{
+    uid_t user = 0;
+    gid_t group = 0;
+    if (::getpeereid(socketDescriptor, &user, &group) != 0) {
+        return std::nullopt;
+    }
+    return user;
 }
 
 } // namespace Platform

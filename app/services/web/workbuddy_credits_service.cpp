@@ -65,7 +65,8 @@ WorkBuddyCreditsService::WorkBuddyCreditsService(QUrl baseUrl, std::chrono::mill
 WorkBuddyCreditsService::~WorkBuddyCreditsService() = default;
 
 QCoro::Task<WorkBuddyCredits> WorkBuddyCreditsService::fetch(QString accessToken, QString uid,
-                                                             std::optional<QString> domain)
+                                                             std::optional<QString> domain,
+                                                             std::optional<std::chrono::milliseconds> timeout)
 {
     accessToken = accessToken.trimmed();
     uid = uid.trimmed();
@@ -73,7 +74,8 @@ QCoro::Task<WorkBuddyCredits> WorkBuddyCreditsService::fetch(QString accessToken
         throw WorkBuddyCreditsException(Kind::request, QStringLiteral("积分查询缺少账号凭据。"));
     }
     try {
-        co_return co_await query(std::move(accessToken), std::move(uid), std::move(domain));
+        co_return co_await query(std::move(accessToken), std::move(uid), std::move(domain),
+                                 timeout.value_or(m_timeout));
     } catch (const WorkBuddyCreditsException &) {
         throw;
     } catch (const TimeoutError &) {
@@ -86,7 +88,8 @@ QCoro::Task<WorkBuddyCredits> WorkBuddyCreditsService::fetch(QString accessToken
 }
 
 QCoro::Task<WorkBuddyCredits> WorkBuddyCreditsService::query(QString accessToken, QString uid,
-                                                             std::optional<QString> domain)
+                                                             std::optional<QString> domain,
+                                                             std::chrono::milliseconds timeout)
 {
     QUrl url = m_baseUrl;
     url.setPath(QString::fromLatin1(summaryPath));
@@ -102,7 +105,7 @@ QCoro::Task<WorkBuddyCredits> WorkBuddyCreditsService::query(QString accessToken
     }
 
     const HttpClientPool::Lease lease = m_clients.acquire();
-    const WebResponse response = co_await WebExchange::send(lease.client(), std::move(request), m_tls, m_timeout);
+    const WebResponse response = co_await WebExchange::send(lease.client(), std::move(request), m_tls, timeout);
     if (response.status == 401 || response.status == 403) {
         throw WorkBuddyCreditsException(Kind::unauthorized, QStringLiteral("WorkBuddy 账号授权已失效。"));
     }

@@ -52,14 +52,17 @@ public:
     ~WorkBuddyCreditsService();
 
     // Fails with WorkBuddyCreditsException; a body that is not UTF-8 raises FormatError.
-    QCoro::Task<WorkBuddyCredits> fetch(QString accessToken, QString uid, std::optional<QString> domain);
+    // timeout, when given, replaces the service's own for this query.
+    QCoro::Task<WorkBuddyCredits> fetch(QString accessToken, QString uid, std::optional<QString> domain,
+                                        std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
     // Reads an answer's packages and edition; fails with the protocol kind without packages.
     static WorkBuddyCredits parse(const Json &response);
     static QString editionType(const Json &summary);
 
 private:
-    QCoro::Task<WorkBuddyCredits> query(QString accessToken, QString uid, std::optional<QString> domain);
+    QCoro::Task<WorkBuddyCredits> query(QString accessToken, QString uid, std::optional<QString> domain,
+                                        std::chrono::milliseconds timeout);
 
     QUrl m_baseUrl;
     std::chrono::milliseconds m_timeout;

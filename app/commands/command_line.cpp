@@ -1,0 +1,204 @@
+#include "commands/command_line.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+using Kind = CommandLine::Kind;
+
+struct CommandName {
+    Kind kind;
+    const char16_t *name;
+};
+
+constexpr std::array<CommandName, 5> commandNames = {{
+    {Kind::list, u"list"},
+    {Kind::switchAccount, u"switch"},
+    {Kind::credits, u"credits"},
+    {Kind::usage, u"usage"},
+    {Kind::add, u"add"},
+}};
+
+std::optional<Kind> commandNamed(const QString &name)
+{
+    for (const CommandName &command : commandNames) {
+        if (name == QStringView(command.name)) {
+            return command.kind;
+        }
+    }
+    return std::nullopt;
+}
+
+CommandLine commandOf(Kind kind)
+{
+    CommandLine command;
+    command.kind = kind;
+    return command;
+}
+
+bool isHelpOption(const QString &argument)
+{
+    return argument == QStringLiteral("--help") || argument == QStringLiteral("-h");
+}
+
+CommandLineError unexpected(const QString &command, const QString &argument)
+{
+    return {QStringLiteral("%1 不接受参数“%2”。").arg(command, argument)};
+}
+
+std::variant<CommandLine, CommandLineError> parseSwitch(const QStringList &rest)
+{
+    CommandLine command = commandOf(Kind::switchAccount);
+    bool positionalOnly = false;
+    bool haveAccount = false;
+    for (const QString &argument : rest) {
+        if (!positionalOnly && argument == QStringLiteral("--")) {
+            positionalOnly = true;
+        } else if (!positionalOnly && argument == QStringLiteral("--most-credits")) {
+            command.mostCredits = true;
+        } else if (!positionalOnly && argument.startsWith(u'-')) {
+            return unexpected(QStringLiteral("switch"), argument);
+        } else if (haveAccount) {
+            return CommandLineError{QStringLiteral("switch 只接受一个账号。")};
+        } else {
+            command.account = argument;
+            haveAccount = true;
+        }
+    }
+    if (haveAccount == command.mostCredits) {
+        return CommandLineError{QStringLiteral("switch 需要一个账号，或 --most-credits（两者只能选一个）。")};
+    }
+    if (haveAccount && command.account.trimmed().isEmpty()) {
+        return CommandLineError{QStringLiteral("账号名称不能为空。")};
+    }
+    return command;
+}
+
+std::variant<CommandLine, CommandLineError> parseWithJson(Kind kind, const QString &name, const QStringList &rest)
+{
+    CommandLine command = commandOf(kind);
+    for (const QString &argument : rest) {
+        if (argument == QStringLiteral("--json") && kind != Kind::add) {
+            command.json = true;
+        } else {
+            return unexpected(name, argument);
+        }
+    }
+    return command;
+}
+
+const char *commandHelp(Kind kind)
+{
+    switch (kind) {
+    case Kind::list:
+        return "用法：tavrolin list [--json]\n"
+               "\n"
+               "按窗口中的顺序列出已保存的账号：名称、uid、类型、版本和缓存的剩余积分，\n"
+               "当前账号前标有 *。\n"
+               "\n"
+               "  --json    输出一个 JSON 文档，字段相同\n";
+    case Kind::switchAccount:
+        return "用法：tavrolin switch <账号>\n"
+               "      tavrolin switch --most-credits\n"
+               "\n"
+               "让 WorkBuddy 改用一个已保存的账号登录。<账号> 可以是完整的 uid、\n"
+               "至少 6 个字符且只属于一个账号的 uid 前缀，或账号的昵称。\n"
+               "切换的各个阶段显示在标准错误输出上。\n"
+               "\n"
+               "  --most-credits    切换到剩余积分最多的账号（尽量先刷新积分，\n"
+               "                    取不到时用缓存的数值；当前账号已是最多时不切换）\n";
+    case Kind::credits:
+        return "用法：tavrolin credits [--json]\n"
+               "\n"
+               "刷新每个已保存账号的剩余积分并列出。取不到的积分保留上次的数值。\n"
+               "\n"
+               "  --json    输出一个 JSON 文档\n";
+    case Kind::usage:
+        return "用法：tavrolin usage [--json]\n"
+               "\n"
+               "当前登录账号今日、昨日、本周、本月和今年的积分与 Token 用量。\n"
+               "\n"
+               "  --json    输出一个 JSON 文档\n";
+    case Kind::add:
+        return "用法：tavrolin add\n"
+               "\n"
+               "在浏览器中授权并添加一个 WorkBuddy 账号，并显示打开的授权地址。\n";
+    case Kind::window:
+    case Kind::help:
+        break;
+    }
+    return "";
+}
+
+} // namespace
+
+std::variant<CommandLine, CommandLineError> parseCommandLine(const QStringList &arguments)
+{
+    if (arguments.isEmpty()) {
+        return CommandLine{};
+    }
+    const QString &first = arguments.first();
+    if (isHelpOption(first) || first == QStringLiteral("help")) {
+        CommandLine help = commandOf(Kind::help);
+        if (arguments.size() > 1 && first == QStringLiteral("help")) {
+            help.helpFor = commandNamed(arguments.at(1));
+            if (!help.helpFor) {
+                return CommandLineError{QStringLiteral("未知的命令“%1”。").arg(arguments.at(1))};
+            }
+        }
+        return help;
+    }
+    if (first.startsWith(u'-')) {
+        // Options of the window's toolkit and of the system (such as -platform or -psn_).
+        return CommandLine{};
+    }
+    const std::optional<Kind> kind = commandNamed(first);
+    if (!kind) {
+        return CommandLineError{QStringLiteral("未知的命令“%1”。").arg(first)};
+    }
+    const QStringList rest = arguments.mid(1);
+    for (const QString &argument : rest) {
+        if (argument == QStringLiteral("--")) {
+            break;
+        }
+        if (isHelpOption(argument)) {
+            CommandLine help = commandOf(Kind::help);
+            help.helpFor = kind;
+            return help;
+        }
+    }
+    if (*kind == Kind::switchAccount) {
+        return parseSwitch(rest);
+    }
+    return parseWithJson(*kind, first, rest);
+}
+
+QString helpText(std::optional<CommandLine::Kind> command)
+{
+    if (command) {
+        return QString::fromUtf8(commandHelp(*command));
+    }
+    return QStringLiteral("用法：tavrolin [命令]\n"
+                          "\n"
+                          "不带命令时打开 Tavrolin 的窗口；Tavrolin 已在运行时，把它的窗口带到前面。\n"
+                          "Tavrolin 正在运行时，命令由它执行，窗口随即显示结果。\n"
+                          "\n"
+                          "命令：\n"
+                          "  list [--json]            列出已保存的账号\n"
+                          "  switch <账号>            切换到该账号（uid、uid 前缀或昵称）\n"
+                          "  switch --most-credits    切换到剩余积分最多的账号\n"
+                          "  credits [--json]         刷新并列出每个账号的剩余积分\n"
+                          "  usage [--json]           当前账号各时段的积分与 Token 用量\n"
+                          "  add                      在浏览器中授权并添加一个账号\n"
+                          "\n"
+                          "选项：\n"
+                          "  -h, --help               显示帮助；tavrolin <命令> --help 显示该命令的帮助\n"
+                          "\n"
+                          "退出码：0 成功，1 操作失败（原因在标准错误输出上），2 用法错误。\n");
+}
+
+QString usageErrorText(const CommandLineError &error)
+{
+    return QStringLiteral("tavrolin：%1\n运行“tavrolin --help”查看用法。\n").arg(error.text);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+// What the program was asked to do by its arguments.
+struct CommandLine {
+    enum class Kind { window, help, list, switchAccount, credits, usage, add };
+
+    Kind kind = Kind::window;
+    // switch: the name given for the account, unless mostCredits.
+    QString account;
+    bool mostCredits = false;
+    // list, credits, usage: one JSON document instead of text.
+    bool json = false;
+    // help: the command asked about; none for all of them.
+    std::optional<Kind> helpFor;
+};
+
+// Arguments that do not make a command: the text says what is wrong.
+struct CommandLineError {
+    QString text;
+};
+
+// Exit codes of a command.
+inline constexpr int exitSuccess = 0;
+inline constexpr int exitFailure = 1;
+inline constexpr int exitUsage = 2;
+
+// arguments come without the program's name. None, or options only (Qt's own, such as
+// -platform), open the window.
+std::variant<CommandLine, CommandLineError> parseCommandLine(const QStringList &arguments);
+// The help of one command, or of the program when none is given.
+QString helpText(std::optional<CommandLine::Kind> command = std::nullopt);
+// The whole text printed for a usage error.
+QString usageErrorText(const CommandLineError &error);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "commands/command_line.h"
+#include "commands/command_output.h"
+#include "facade/account_session.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+
+// Carries out one command against an account session, in this process or for a command
+// line that reached the running app, and prints through its output.
+class CommandRunner {
+public:
+    // How long --most-credits waits for each fresh figure before it takes the cached one.
+    static constexpr std::chrono::milliseconds freshCreditsWait{4000};
+
+    CommandRunner(AccountSession &session, std::shared_ptr<CommandOutput> output);
+
+    // The exit code: exitSuccess, or exitFailure with the reason printed as an error.
+    QCoro::Task<int> run(CommandLine command);
+
+private:
+    QCoro::Task<int> list(bool json);
+    QCoro::Task<int> switchTo(QString name);
+    QCoro::Task<int> switchToMostCredits();
+    QCoro::Task<int> credits(bool json);
+    QCoro::Task<int> usage(bool json);
+    QCoro::Task<int> add();
+    QCoro::Task<int> switchToAccount(AccountProfile account);
+    // The session's data when it has some, else the accounts read afresh.
+    QCoro::Task<AccountSwitcherData> accounts();
+    void printAccounts(const AccountSwitcherData &data, bool json) const;
+    int fail(const QString &text) const;
+    // Raises a state error once the session is gone (the app is quitting).
+    [[nodiscard]] AccountSession &session() const;
+
+    QPointer<AccountSession> m_session;
+    std::shared_ptr<CommandOutput> m_output;
+};

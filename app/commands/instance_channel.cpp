@@ -1,0 +1,293 @@
+#include "commands/instance_channel.h"
+
+#include "core/log.h"
+#include "core/platform/platform.h"
+#include "core/utils/file_perm.h"
+#include "core/utils/fs.h"
+#include "core/utils/jsonx.h"
+
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A caller that sends no whole request within this time is let go.
+constexpr auto requestWait = 10s;
+constexpr int connectWaitMs = 1000;
+
+bool peerIsThisUser(const QLocalSocket &socket)
+{
+    const std::optional<uid_t> peer = Platform::peerUserId(int(socket.socketDescriptor()));
+    return peer && *peer == ::getuid();
+}
+
+QByteArray frame(const char *key, const Json &value)
+{
+    Json message = Json::object();
+    message[key] = value;
+    return JsonX::encodeCompact(message) + '\n';
+}
+
+// The request's arguments, or none when the line is not a request of this protocol.
+std::optional<QStringList> requestArguments(const QByteArray &line)
+{
+    try {
+        const Json request = JsonX::decode(line);
+        const Json *version = JsonX::member(request, "version");
+        const Json *arguments = JsonX::member(request, "arguments");
+        if (version == nullptr || !version->is_number_integer() ||
+            version->get<int>() != InstanceChannel::protocolVersion || arguments == nullptr || !arguments->is_array() ||
+            arguments->size() > std::size_t(InstanceChannel::maxArguments)) {
+            return std::nullopt;
+        }
+        QStringList result;
+        for (const Json &argument : *arguments) {
+            if (!argument.is_string()) {
+                return std::nullopt;
+            }
+            result.append(JsonX::str(&argument));
+        }
+        return result;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// What a command prints, sent to its caller while the caller is still there.
+class SocketOutput final : public CommandOutput {
+public:
+    explicit SocketOutput(QLocalSocket *socket) : m_socket(socket) {}
+
+    void out(const QString &line) override { send(frame("out", line.toStdString())); }
+    void err(const QString &line) override { send(frame("err", line.toStdString())); }
+    void finish(int exitCode)
+    {
+        send(frame("exit", exitCode));
+        if (m_socket) {
+            m_socket->disconnectFromServer();
+        }
+    }
+
+private:
+    void send(const QByteArray &bytes)
+    {
+        if (m_socket && m_socket->state() == QLocalSocket::ConnectedState) {
+            m_socket->write(bytes);
+        }
+    }
+
+    QPointer<QLocalSocket> m_socket;
+};
+
+QCoro::Task<void> carryOut(InstanceServer::Executor execute, CommandLine command, std::shared_ptr<SocketOutput> output)
+{
+    int exitCode = exitFailure;
+    try {
+        exitCode = co_await execute(std::move(command), output);
+    } catch (...) {
+        qCWarning(lcUi).noquote() << "a forwarded command failed:" << Log::currentErrorText();
+        output->err(QStringLiteral("Tavrolin 未能执行该命令。"));
+    }
+    output->finish(exitCode);
+}
+
+// One caller: reads its request, then answers it. Lives until the caller leaves.
+class CallerConnection : public QObject {
+public:
+    CallerConnection(QLocalSocket *socket, InstanceServer &server, InstanceServer::Executor execute) :
+        QObject(&server),
+        m_socket(socket),
+        m_server(server),
+        m_execute(std::move(execute)),
+        m_output(std::make_shared<SocketOutput>(socket))
+    {
+        m_socket->setParent(this);
+        connect(m_socket, &QLocalSocket::disconnected, this, &QObject::deleteLater);
+        connect(m_socket, &QLocalSocket::readyRead, this, &CallerConnection::read);
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, [this] { reject(QStringLiteral("请求超时。")); });
+        m_deadline.start(requestWait);
+    }
+
+private:
+    void read()
+    {
+        if (m_answering) {
+            m_socket->readAll();
+            return;
+        }
+        m_buffer += m_socket->readAll();
+        const qsizetype end = m_buffer.indexOf('\n');
+        if (end < 0) {
+            if (m_buffer.size() > InstanceChannel::maxRequestBytes) {
+                reject(QStringLiteral("请求过长。"));
+            }
+            return;
+        }
+        if (end > InstanceChannel::maxRequestBytes) {
+            reject(QStringLiteral("请求过长。"));
+            return;
+        }
+        m_answering = true;
+        m_deadline.stop();
+        const std::optional<QStringList> arguments = requestArguments(m_buffer.left(end));
+        m_buffer.clear();
+        if (!arguments) {
+            reject(QStringLiteral("无效的请求。"));
+            return;
+        }
+        answer(*arguments);
+    }
+
+    void answer(const QStringList &arguments)
+    {
+        const auto parsed = parseCommandLine(arguments);
+        if (const auto *error = std::get_if<CommandLineError>(&parsed)) {
+            for (const QString &line : usageErrorText(*error).trimmed().split(u'\n')) {
+                m_output->err(line);
+            }
+            m_output->finish(exitUsage);
+            return;
+        }
+        const CommandLine &command = std::get<CommandLine>(parsed);
+        if (command.kind == CommandLine::Kind::window) {
+            Q_EMIT m_server.activationRequested();
+            m_output->finish(exitSuccess);
+            return;
+        }
+        qCInfo(lcUi).noquote() << "carrying out a command for another process:" << arguments.value(0);
+        carryOut(m_execute, command, m_output);
+    }
+
+    void reject(const QString &text)
+    {
+        qCWarning(lcUi).noquote() << "a caller on the app's socket was turned away:" << text;
+        m_answering = true;
+        m_deadline.stop();
+        m_output->err(text);
+        m_output->finish(exitUsage);
+    }
+
+    QLocalSocket *m_socket;
+    InstanceServer &m_server;
+    InstanceServer::Executor m_execute;
+    std::shared_ptr<SocketOutput> m_output;
+    QByteArray m_buffer;
+    QTimer m_deadline;
+    bool m_answering = false;
+};
+
+// One line of the app's answer for this end: printed, or the exit code that ends it.
+std::optional<int> takeAnswerLine(const QByteArray &line, CommandOutput &output)
+{
+    try {
+        const Json message = JsonX::decode(line);
+        if (const Json *text = JsonX::member(message, "out"); text != nullptr && text->is_string()) {
+            output.out(JsonX::str(text));
+        } else if (const Json *error = JsonX::member(message, "err"); error != nullptr && error->is_string()) {
+            output.err(JsonX::str(error));
+        } else if (const Json *code = JsonX::member(message, "exit"); code != nullptr && code->is_number_integer()) {
+            return code->get<int>();
+        }
+    } catch (...) {
+        output.err(QStringLiteral("正在运行的 Tavrolin 的回答无法读取。"));
+        return exitFailure;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace InstanceChannel {
+
+QString socketPath(const QString &vaultDir)
+{
+    return Fs::join({vaultDir, QStringLiteral("tavrolin.sock")});
+}
+
+std::optional<int> forward(const QString &socketPath, const QStringList &arguments, CommandOutput &output)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(connectWaitMs)) {
+        return std::nullopt;
+    }
+    if (!peerIsThisUser(socket)) {
+        output.err(QStringLiteral("Tavrolin 的套接字属于另一个用户，已拒绝连接。"));
+        return exitFailure;
+    }
+    Json list = Json::array();
+    for (const QString &argument : arguments) {
+        list.push_back(argument.toStdString());
+    }
+    Json request = Json::object();
+    request["version"] = protocolVersion;
+    request["arguments"] = std::move(list);
+    socket.write(JsonX::encodeCompact(request) + '\n');
+    socket.flush();
+
+    while (true) {
+        while (socket.canReadLine()) {
+            const QByteArray line = socket.readLine();
+            if (const std::optional<int> exitCode = takeAnswerLine(line.trimmed(), output)) {
+                return exitCode;
+            }
+        }
+        // A switch may take a minute; the app answers each stage as it goes.
+        if (!socket.waitForReadyRead(-1) && !socket.canReadLine()) {
+            output.err(QStringLiteral("与正在运行的 Tavrolin 的连接已断开。"));
+            return exitFailure;
+        }
+    }
+}
+
+} // namespace InstanceChannel
+
+InstanceServer::InstanceServer(QString socketPath, Executor execute, QObject *parent) :
+    QObject(parent),
+    m_socketPath(std::move(socketPath)),
+    m_execute(std::move(execute))
+{
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, &InstanceServer::accept);
+}
+
+bool InstanceServer::listen()
+{
+    try {
+        const QString directory = QFileInfo(m_socketPath).absolutePath();
+        Fs::createDirectories(directory);
+        FilePerm::restrictDir(directory);
+    } catch (...) {
+        qCWarning(lcUi).noquote() << "no directory for the single-instance socket:" << Log::currentErrorText();
+        return false;
+    }
+    // Called once no app answered on the socket: a file left there belongs to a process that is gone.
+    QLocalServer::removeServer(m_socketPath);
+    if (!m_server.listen(m_socketPath)) {
+        qCWarning(lcUi).noquote() << "no single-instance socket at" << m_socketPath << ":" << m_server.errorString();
+        return false;
+    }
+    return true;
+}
+
+void InstanceServer::accept()
+{
+    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+        if (!peerIsThisUser(*socket)) {
+            qCWarning(lcUi) << "refused a caller of another user on the app's socket";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        new CallerConnection(socket, *this, m_execute);
+    }
+}

@@ -1,0 +1,224 @@
+#include "facade/account_session.h"
+
+#include "core/errors.h"
+#include "core/log.h"
+#include "facade/account_texts.h"
+#include "facade/app_services.h"
+
+#include <QPointer>
+
+namespace {
+
+QString finishedText(AccountSession::Operation operation, const std::optional<AccountProfile> &profile)
+{
+    switch (operation) {
+    case AccountSession::Operation::add:
+        return AccountTexts::addedText();
+    case AccountSession::Operation::switchAccount:
+        return AccountTexts::switchedText(*profile);
+    case AccountSession::Operation::remove:
+        return AccountTexts::deletedText(*profile);
+    case AccountSession::Operation::load:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+QString switchStageText(SwitchStage stage)
+{
+    switch (stage) {
+    case SwitchStage::quittingWorkBuddy:
+        return QStringLiteral("正在退出 WorkBuddy…");
+    case SwitchStage::savingLeavingAccount:
+        return QStringLiteral("正在保存当前账号…");
+    case SwitchStage::handingOverSessions:
+        return QStringLiteral("正在交接会话…");
+    case SwitchStage::startingWorkBuddy:
+        return QStringLiteral("正在启动 WorkBuddy…");
+    case SwitchStage::waitingForWorkBuddy:
+        return QStringLiteral("正在等待 WorkBuddy 完成登录…");
+    }
+    return {};
+}
+
+AccountSession::AccountSession(std::shared_ptr<AppServices> services, QObject *parent) :
+    QObject(parent),
+    m_services(std::move(services))
+{
+    const QPointer<AccountSession> self(this);
+    m_services->setAddressObserver([self](const QUrl &address) {
+        if (self) {
+            Q_EMIT self->authorizationAddressOpened(address);
+        }
+    });
+    m_refreshTimer.setInterval(refreshInterval);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { refreshCredits(); });
+}
+
+AccountSession::~AccountSession()
+{
+    m_services->setAddressObserver({});
+}
+
+std::optional<AccountProfile> AccountSession::profileOf(const QString &uid) const
+{
+    if (m_data) {
+        for (const AccountProfile &profile : m_data->accounts) {
+            if (profile.uid == uid) {
+                return profile;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QString AccountSession::busyText()
+{
+    return QStringLiteral("另一项操作正在进行，请稍后再试。");
+}
+
+QCoro::Task<AccountSession::Outcome> AccountSession::load()
+{
+    return run(m_services, Operation::load, std::nullopt);
+}
+
+QCoro::Task<AccountSession::Outcome> AccountSession::addAccount()
+{
+    return run(m_services, Operation::add, std::nullopt);
+}
+
+QCoro::Task<AccountSession::Outcome> AccountSession::switchTo(QString uid)
+{
+    AccountProfile profile;
+    profile.uid = std::move(uid);
+    return run(m_services, Operation::switchAccount, profileOf(profile.uid).value_or(profile));
+}
+
+QCoro::Task<AccountSession::Outcome> AccountSession::deleteAccount(QString uid)
+{
+    AccountProfile profile;
+    profile.uid = std::move(uid);
+    return run(m_services, Operation::remove, profileOf(profile.uid).value_or(profile));
+}
+
+void AccountSession::startFollowing()
+{
+    if (!m_refreshTimer.isActive()) {
+        m_refreshTimer.start();
+        loadAndRefresh();
+    }
+}
+
+QCoro::Task<void> AccountSession::loadAndRefresh()
+{
+    const QPointer<AccountSession> self(this);
+    const Outcome loaded = co_await load();
+    if (self && loaded.succeeded()) {
+        co_await self->refreshCredits();
+    }
+}
+
+QCoro::Task<AccountSession::Outcome> AccountSession::run(std::shared_ptr<AppServices> services, Operation operation,
+                                                         std::optional<AccountProfile> profile)
+{
+    if (m_busy) {
+        co_return Outcome{std::nullopt, busyText()};
+    }
+    const QPointer<AccountSession> self(this);
+    m_busy = operation;
+    if (operation == Operation::switchAccount) {
+        m_busyUid = profile->uid;
+    }
+    Q_EMIT busyChanged();
+    Q_EMIT operationStarted(operation);
+
+    Outcome outcome;
+    std::optional<AccountSwitcherData> result;
+    try {
+        if (profile && !profileOf(profile->uid)) {
+            // Named by uid before this session read the vault: the switch writes the saved name.
+            profile = co_await savedProfile(services, *profile);
+        }
+        result = co_await perform(services, operation, profile);
+    } catch (const std::exception &error) {
+        outcome.errorText = AccountTexts::bannerErrorText(errorText(error));
+        qCWarning(lcUi).noquote() << "shown to the user:" << *outcome.errorText;
+    }
+    if (!self) {
+        co_return outcome;
+    }
+    if (result) {
+        // A switch or delete by uid alone names the account as the fresh data does.
+        if (profile) {
+            for (const AccountProfile &account : result->accounts) {
+                if (account.uid == profile->uid) {
+                    profile = account;
+                }
+            }
+        }
+        outcome.successText = finishedText(operation, profile);
+        setData(std::move(*result));
+    }
+    m_busy.reset();
+    m_busyUid.reset();
+    Q_EMIT busyChanged();
+    Q_EMIT operationFinished(operation, outcome.successText.value_or(QString()), outcome.errorText.value_or(QString()));
+    co_return outcome;
+}
+
+QCoro::Task<AccountProfile> AccountSession::savedProfile(std::shared_ptr<AppServices> services, AccountProfile profile)
+{
+    const QList<AccountProfile> saved = co_await services->store().list();
+    for (const AccountProfile &account : saved) {
+        if (account.uid == profile.uid) {
+            co_return account;
+        }
+    }
+    co_return profile;
+}
+
+QCoro::Task<AccountSwitcherData> AccountSession::perform(std::shared_ptr<AppServices> services, Operation operation,
+                                                         std::optional<AccountProfile> profile)
+{
+    switch (operation) {
+    case Operation::load:
+        co_return co_await services->load();
+    case Operation::add:
+        co_return co_await services->addAccount();
+    case Operation::switchAccount: {
+        const QPointer<AccountSession> self(this);
+        SwitchProgress progress = [self](SwitchStage stage) {
+            if (self) {
+                Q_EMIT self->switchProgress(switchStageText(stage));
+            }
+        };
+        co_return co_await services->switchTo(*profile, std::move(progress));
+    }
+    case Operation::remove:
+        co_return co_await services->deleteAccount(*profile);
+    }
+    throw StateError(QStringLiteral("未知的操作。"));
+}
+
+QCoro::Task<void> AccountSession::refreshCredits(std::optional<std::chrono::milliseconds> within)
+{
+    const QPointer<AccountSession> self(this);
+    const std::shared_ptr<AppServices> services = m_services;
+    try {
+        AccountSwitcherData data = co_await services->refreshCredits(within);
+        if (self) {
+            self->setData(std::move(data));
+        }
+    } catch (...) {
+        // The next refresh tries again; the figures shown stay as they were.
+        qCInfo(lcWeb).noquote() << "credits refresh failed:" << Log::currentErrorText();
+    }
+}
+
+void AccountSession::setData(AccountSwitcherData data)
+{
+    m_data = std::move(data);
+    Q_EMIT dataChanged();
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "commands/command_line.h"
+#include "facade/app_services.h"
+
+#include <QStringList>
+
+// Carries out a command line: through the running app when one answers on its socket,
+// otherwise in this process, which opens no window and loads no QML. The exit code.
+int runCommand(int argc, char **argv, const CommandLine &command, const QStringList &arguments,
+               AppServicesOptions options);

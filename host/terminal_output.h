@@ -1,0 +1,21 @@
+#pragma once
+
+#include "commands/command_output.h"
+
+#include <cstdio>
+
+// A command's lines on this process's standard output and standard error.
+class TerminalOutput final : public CommandOutput {
+public:
+    void out(const QString &line) override { print(stdout, line); }
+    void err(const QString &line) override { print(stderr, line); }
+
+private:
+    static void print(std::FILE *stream, const QString &line)
+    {
+        const QByteArray bytes = line.toUtf8() + '\n';
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+        // Progress shows as it happens, even through a pipe.
+        std::fflush(stream);
+    }
+};

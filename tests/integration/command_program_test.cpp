@@ -1,0 +1,331 @@
+// The tavrolin program run as a user runs it: a child process in a temporary HOME seeded
+// with two saved accounts (megabytes of login state), the WorkBuddy stand-in, and the
+// demo web service on a real socket. tavrolin-demo is the same program with the service's
+// address given; tavrolin itself answers help and usage errors.
+#include "commands/command_line.h"
+#include "commands/instance_channel.h"
+#include "core/platform/platform.h"
+#include "core/utils/jsonx.h"
+#include "demo_accounts.h"
+#include "demo_web_service.h"
+#include "facade/app_services.h"
+#include "run_task.h"
+#include "support/temp_home.h"
+#include "support/workbuddy_fixture.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString uidA = DemoAccounts::seeded().at(0).uid;
+const QString uidB = DemoAccounts::seeded().at(1).uid;
+const QString nameB = QStringLiteral("WorkBuddy ") + uidB.left(8) + QStringLiteral("...");
+
+struct Finished {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Waits for a started program while this process's event loop keeps serving the web service.
+Finished waitFor(QProcess &process, std::chrono::milliseconds timeout = 120s)
+{
+    if (process.state() != QProcess::NotRunning) {
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "a program did not finish: " << process.arguments().join(' ').toStdString();
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+void start(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.start();
+    ASSERT_TRUE(process.waitForStarted()) << program.toStdString();
+}
+
+Finished run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    start(process, program, arguments);
+    return waitFor(process);
+}
+
+Json accountsJson(const Finished &listed)
+{
+    EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    return JsonX::decode(listed.out.toUtf8()).at("accounts");
+}
+
+QString currentUidIn(const Json &accounts)
+{
+    for (const Json &account : accounts) {
+        if (account.at("current").get<bool>()) {
+            return QString::fromStdString(account.at("uid").get<std::string>());
+        }
+    }
+    return {};
+}
+
+bool answersOn(const QString &socketPath)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    return socket.waitForConnected(1000);
+}
+
+// The answer of the app on the socket to raw bytes, until it lets the caller go.
+QByteArray answerTo(const QString &socketPath, const QByteArray &bytes)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(5000)) {
+        return "(no connection)";
+    }
+    socket.write(bytes);
+    socket.flush();
+    QByteArray answer;
+    while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(20000)) {
+        answer += socket.readAll();
+    }
+    return answer + socket.readAll();
+}
+
+class CommandProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const Finished seeded = run(QStringLiteral(TAVROLIN_DEMO_SEED_PATH), {m_home.path()});
+        ASSERT_EQ(seeded.exitCode, 0) << seeded.err.toStdString();
+        m_standIn.setControl(QJsonObject{{"lifetimeMs", 0}, {"signIn", true}});
+        m_standIn.start();
+        ASSERT_TRUE(m_standIn.waitForReport().has_value());
+    }
+
+    Finished tavrolin(const QStringList &arguments)
+    {
+        return run(QStringLiteral(TAVROLIN_DEMO_PATH), QStringList{m_service.baseUrl().toString()} + arguments);
+    }
+
+    void startTavrolin(QProcess &process, const QStringList &arguments)
+    {
+        start(process, QStringLiteral(TAVROLIN_DEMO_PATH), QStringList{m_service.baseUrl().toString()} + arguments);
+    }
+
+    [[nodiscard]] QString socketPath() const { return InstanceChannel::socketPath(m_home.vaultDir()); }
+
+    TempHome m_home;
+    DemoWebService m_service;
+    StandInApp m_standIn{m_home};
+};
+
+TEST_F(CommandProgramTest, ListShowsTheSavedAccountsAsTextAndAsJson)
+{
+    const Finished text = tavrolin({QStringLiteral("list")});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    const QStringList lines = text.out.trimmed().split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << text.out.toStdString();
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("*  林晓"))) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(1).contains(uidA) && lines.at(1).contains(QStringLiteral("Personal")) &&
+                lines.at(1).contains(QStringLiteral("Pro")) && lines.at(1).endsWith(QStringLiteral("1235")))
+        << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral("   ") + nameB) && lines.at(2).endsWith(QStringLiteral("86")))
+        << lines.at(2).toStdString();
+
+    const Json accounts = accountsJson(tavrolin({QStringLiteral("list"), QStringLiteral("--json")}));
+    ASSERT_EQ(accounts.size(), 2u);
+    EXPECT_EQ(accounts.at(0).dump(), R"({"displayName":"林晓","uid":")" + uidA.toStdString() +
+                                         R"(","type":"personal","edition":"pro","credits":1234.5,"current":true})");
+    EXPECT_EQ(accounts.at(1).at("displayName").get<std::string>(), nameB.toStdString());
+    EXPECT_FALSE(accounts.at(1).at("current").get<bool>());
+}
+
+TEST_F(CommandProgramTest, SwitchTakesEachKindOfNameAndShowsItsStagesOnStandardError)
+{
+    const Finished byPrefix = tavrolin({QStringLiteral("switch"), uidB.left(6)});
+    ASSERT_EQ(byPrefix.exitCode, 0) << byPrefix.err.toStdString();
+    EXPECT_EQ(byPrefix.out.trimmed(), QStringLiteral("已切换到 ") + nameB);
+    const QStringList stages = {QStringLiteral("正在退出 WorkBuddy…"), QStringLiteral("正在保存当前账号…"),
+                                QStringLiteral("正在交接会话…"), QStringLiteral("正在启动 WorkBuddy…"),
+                                QStringLiteral("正在等待 WorkBuddy 完成登录…")};
+    EXPECT_EQ(byPrefix.err.trimmed().split(u'\n'), stages);
+    EXPECT_EQ(currentUidIn(accountsJson(tavrolin({QStringLiteral("list"), QStringLiteral("--json")}))), uidB);
+
+    const Finished byNickname = tavrolin({QStringLiteral("switch"), QStringLiteral("林晓")});
+    ASSERT_EQ(byNickname.exitCode, 0) << byNickname.err.toStdString();
+    EXPECT_EQ(byNickname.out.trimmed(), QStringLiteral("已切换到 林晓"));
+
+    const Finished byUid = tavrolin({QStringLiteral("switch"), uidB});
+    ASSERT_EQ(byUid.exitCode, 0) << byUid.err.toStdString();
+    EXPECT_EQ(currentUidIn(accountsJson(tavrolin({QStringLiteral("list"), QStringLiteral("--json")}))), uidB);
+
+    // B has 86 credits, A 1234.5: the most credits are A's, and then A is already current.
+    const Finished most = tavrolin({QStringLiteral("switch"), QStringLiteral("--most-credits")});
+    ASSERT_EQ(most.exitCode, 0) << most.err.toStdString();
+    EXPECT_EQ(most.out.trimmed(), QStringLiteral("已切换到 林晓"));
+    const Finished again = tavrolin({QStringLiteral("switch"), QStringLiteral("--most-credits")});
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(again.out.trimmed(), QStringLiteral("林晓 已是当前账号。"));
+    EXPECT_EQ(m_standIn.waitForReport()->value(QStringLiteral("uid")).toString(), uidA);
+}
+
+TEST_F(CommandProgramTest, NamesThatMeanNoAccountAndMisuseFailWithTheirExitCodes)
+{
+    const Finished unknown = tavrolin({QStringLiteral("switch"), QStringLiteral("nobody")});
+    EXPECT_EQ(unknown.exitCode, exitFailure);
+    EXPECT_TRUE(unknown.err.startsWith(QStringLiteral("找不到账号“nobody”。已保存的账号：")))
+        << unknown.err.toStdString();
+    EXPECT_TRUE(unknown.err.contains(uidA) && unknown.err.contains(uidB)) << unknown.err.toStdString();
+    EXPECT_TRUE(unknown.out.isEmpty());
+
+    const QString tavrolinProgram = QStringLiteral(TAVROLIN_PROGRAM_PATH);
+    for (const QStringList &misuse : {QStringList{QStringLiteral("switch")}, QStringList{QStringLiteral("bogus")},
+                                      QStringList{QStringLiteral("list"), QStringLiteral("--yaml")}}) {
+        const Finished finished = run(tavrolinProgram, misuse);
+        EXPECT_EQ(finished.exitCode, exitUsage) << misuse.join(' ').toStdString();
+        EXPECT_TRUE(finished.err.contains(QStringLiteral("tavrolin --help"))) << finished.err.toStdString();
+    }
+    const Finished help = run(tavrolinProgram, {QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, exitSuccess);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("用法：tavrolin"))) << help.out.toStdString();
+}
+
+TEST_F(CommandProgramTest, CreditsAreFetchedAfreshAndKeptInTheVault)
+{
+    m_service.spend();
+    const double fresh = m_service.accounts().at(1).credits;
+    ASSERT_NE(fresh, 86.0);
+    const Finished credits = tavrolin({QStringLiteral("credits"), QStringLiteral("--json")});
+    const Json accounts = accountsJson(credits);
+    ASSERT_EQ(accounts.size(), 2u);
+    EXPECT_DOUBLE_EQ(accounts.at(1).at("credits").get<double>(), fresh);
+    // The figure is cached: a list without the service shows it.
+    const Json listed = accountsJson(tavrolin({QStringLiteral("list"), QStringLiteral("--json")}));
+    EXPECT_DOUBLE_EQ(listed.at(1).at("credits").get<double>(), fresh);
+}
+
+TEST_F(CommandProgramTest, UsageGivesTheSignedInAccountsPeriodTotals)
+{
+    AppServices services(m_home.paths());
+    const UsageStatistics expected = runTask(services.load()).statistics;
+    ASSERT_GT(expected.credits(UsagePeriod::month), 0.0);
+
+    const Finished usage = tavrolin({QStringLiteral("usage"), QStringLiteral("--json")});
+    ASSERT_EQ(usage.exitCode, 0) << usage.err.toStdString();
+    const Json document = JsonX::decode(usage.out.toUtf8());
+    EXPECT_EQ(document.at("uid").get<std::string>(), uidA.toStdString());
+    const std::vector<std::pair<const char *, UsagePeriod>> periods = {{"today", UsagePeriod::today},
+                                                                       {"yesterday", UsagePeriod::yesterday},
+                                                                       {"week", UsagePeriod::week},
+                                                                       {"month", UsagePeriod::month},
+                                                                       {"year", UsagePeriod::year}};
+    ASSERT_EQ(document.at("periods").size(), periods.size());
+    for (std::size_t i = 0; i < periods.size(); ++i) {
+        const Json &period = document.at("periods").at(i);
+        EXPECT_EQ(period.at("period").get<std::string>(), periods.at(i).first);
+        EXPECT_DOUBLE_EQ(period.at("credits").get<double>(), expected.credits(periods.at(i).second));
+        EXPECT_EQ(period.at("tokens").get<qint64>(), expected.tokens(periods.at(i).second));
+    }
+
+    const Finished text = tavrolin({QStringLiteral("usage")});
+    ASSERT_EQ(text.exitCode, 0);
+    EXPECT_TRUE(text.out.startsWith(QStringLiteral("林晓 的用量\n"))) << text.out.toStdString();
+    for (const QString &label : {QStringLiteral("今日"), QStringLiteral("昨日"), QStringLiteral("本周"),
+                                 QStringLiteral("本月"), QStringLiteral("今年")}) {
+        EXPECT_TRUE(text.out.contains(QStringLiteral("\n") + label)) << label.toStdString();
+    }
+}
+
+TEST_F(CommandProgramTest, AFailedSwitchSaysWhyAndLosesNothing)
+{
+    const QByteArray indexBefore = m_home.read(QStringLiteral("Library/Application Support/Tavrolin/accounts.json"));
+    QDir accounts(m_home.vaultDir() + QStringLiteral("/accounts"));
+    for (const QString &file : accounts.entryList({uidB + QStringLiteral("*")}, QDir::Files)) {
+        ASSERT_TRUE(accounts.remove(file));
+    }
+    const Finished failed = tavrolin({QStringLiteral("switch"), uidB});
+    EXPECT_EQ(failed.exitCode, exitFailure);
+    EXPECT_EQ(failed.err.trimmed(), QStringLiteral("目标账号的登录态不存在或已损坏。"));
+    EXPECT_TRUE(failed.out.isEmpty());
+    EXPECT_EQ(m_home.read(QStringLiteral("Library/Application Support/Tavrolin/accounts.json")), indexBefore);
+    EXPECT_EQ(m_standIn.processCount(), 1);
+    EXPECT_EQ(currentUidIn(accountsJson(tavrolin({QStringLiteral("list"), QStringLiteral("--json")}))), uidA);
+}
+
+TEST_F(CommandProgramTest, TheRunningAppCarriesOutCommandsOneSwitchAtATimeAndTurnsAwayBadCallers)
+{
+    QProcess app;
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startTavrolin(app, {});
+    // The app listens once its window is up.
+    for (int attempt = 0; attempt < 200 && !answersOn(socketPath()); ++attempt) {
+        QEventLoop wait;
+        QTimer::singleShot(100ms, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    ASSERT_EQ(app.state(), QProcess::Running);
+
+    // A second start shows the first one's window and leaves.
+    EXPECT_EQ(tavrolin({}).exitCode, 0);
+
+    // Two switches at once: the app runs one and refuses the other while it runs.
+    QProcess first;
+    QProcess second;
+    startTavrolin(first, {QStringLiteral("switch"), uidB});
+    startTavrolin(second, {QStringLiteral("switch"), uidB});
+    const Finished firstDone = waitFor(first);
+    const Finished secondDone = waitFor(second);
+    const Finished &won = firstDone.exitCode == 0 ? firstDone : secondDone;
+    const Finished &refused = firstDone.exitCode == 0 ? secondDone : firstDone;
+    EXPECT_EQ(won.exitCode, 0) << won.err.toStdString();
+    EXPECT_TRUE(won.err.contains(QStringLiteral("正在启动 WorkBuddy…"))) << won.err.toStdString();
+    EXPECT_EQ(refused.exitCode, exitFailure);
+    EXPECT_EQ(refused.err.trimmed(), QStringLiteral("另一项操作正在进行，请稍后再试。"));
+    EXPECT_EQ(currentUidIn(accountsJson(tavrolin({QStringLiteral("list"), QStringLiteral("--json")}))), uidB);
+
+    // Callers that do not speak the protocol are answered with an error and let go.
+    for (const QByteArray &bad : {QByteArray("garbage\n"),
+                                  QByteArray(R"({"version":9,"arguments":[]})"
+                                             "\n"),
+                                  QByteArray(R"({"version":1,"arguments":[1]})"
+                                             "\n"),
+                                  QByteArray(70 * 1024, 'x')}) {
+        const QByteArray answer = answerTo(socketPath(), bad);
+        EXPECT_TRUE(answer.endsWith("{\"exit\":2}\n")) << answer.left(200).toStdString();
+    }
+    EXPECT_EQ(app.state(), QProcess::Running);
+    EXPECT_EQ(tavrolin({QStringLiteral("list")}).exitCode, 0);
+
+    QFile log(Platform::logDirectory(m_home.path()) + QStringLiteral("/tavrolin.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("carrying out a command for another process: switch"));
+    EXPECT_TRUE(logged.contains("was turned away"));
+
+    app.terminate();
+    waitFor(app, 20s);
+}
+
+} // namespace
