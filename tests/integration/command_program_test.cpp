@@ -191,7 +191,7 @@ TEST_F(CommandProgramTest, SwitchTakesEachKindOfNameAndShowsItsStagesOnStandardE
     EXPECT_EQ(m_standIn.waitForReport()->value(QStringLiteral("uid")).toString(), uidA);
 }
 
-TEST_F(CommandProgramTest, NamesThatMeanNoAccountAndMisuseFailWithTheirExitCodes)
+TEST_F(CommandProgramTest, UnknownAndAmbiguousNamesAndMisuseFailWithTheirExitCodes)
 {
     const Finished unknown = tavrolin({QStringLiteral("switch"), QStringLiteral("nobody")});
     EXPECT_EQ(unknown.exitCode, exitFailure);
@@ -199,6 +199,23 @@ TEST_F(CommandProgramTest, NamesThatMeanNoAccountAndMisuseFailWithTheirExitCodes
         << unknown.err.toStdString();
     EXPECT_TRUE(unknown.err.contains(uidA) && unknown.err.contains(uidB)) << unknown.err.toStdString();
     EXPECT_TRUE(unknown.out.isEmpty());
+
+    // A third account whose uid starts like the first one's.
+    AppServices services(m_home.paths());
+    AccountProfile twin;
+    twin.uid = uidA.left(8) + QStringLiteral("-0000-4000-8000-000000000000");
+    twin.nickname = QStringLiteral("林晓");
+    twin.createdAt = 1;
+    runTask(services.store().saveAuthorized(twin, DemoAccounts::credentialOf(twin.uid)));
+    for (const QString &ambiguous : {uidA.left(6), QStringLiteral("林晓")}) {
+        const Finished refused = tavrolin({QStringLiteral("switch"), ambiguous});
+        EXPECT_EQ(refused.exitCode, exitFailure);
+        EXPECT_TRUE(refused.err.startsWith(QStringLiteral("“%1”可指多个账号").arg(ambiguous)))
+            << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(uidA) && refused.err.contains(twin.uid) && !refused.err.contains(uidB))
+            << refused.err.toStdString();
+    }
+    EXPECT_EQ(m_standIn.waitForReport()->value(QStringLiteral("uid")).toString(), uidA);
 
     const QString tavrolinProgram = QStringLiteral(TAVROLIN_PROGRAM_PATH);
     for (const QStringList &misuse : {QStringList{QStringLiteral("switch")}, QStringList{QStringLiteral("bogus")},
