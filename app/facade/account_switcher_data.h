@@ -4,6 +4,7 @@
 #include "data/models/usage_statistics.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -17,6 +18,9 @@ struct AccountSwitcherData {
     std::optional<QString> currentUid;
     // One entry per account, in the order of accounts.
     Credits credits;
+    // Accounts whose figure the latest query in this run confirmed; the others' figures are
+    // cached ones, possibly old.
+    QSet<QString> freshUids;
     UsageStatistics statistics;
 
     [[nodiscard]] std::optional<double> creditsOf(const QString &uid) const

@@ -112,6 +112,8 @@ QCoro::Task<AccountSwitcherData> AppServices::refreshCredits(std::optional<std::
 
 QCoro::Task<void> AppServices::refreshAccountCredits(QString uid, std::optional<std::chrono::milliseconds> within)
 {
+    // Until this query succeeds the account's figure counts as an old one.
+    m_staleCredits.insert(uid);
     const std::optional<QString> authorized = co_await m_store.loadAuthorized(uid);
     if (!authorized) {
         co_return;
@@ -130,6 +132,7 @@ QCoro::Task<void> AppServices::refreshAccountCredits(QString uid, std::optional<
             domain != nullptr && domain->is_string() ? std::optional(JsonX::str(domain)) : std::nullopt;
         const WorkBuddyCredits credits = co_await m_creditsService.fetch(JsonX::str(token), uid, domainText, within);
         m_freshCredits.insert(uid, credits);
+        m_staleCredits.remove(uid);
         co_await m_store.saveCachedCredits(uid, credits.remaining);
     } catch (...) {
         // Background refresh: the screen keeps showing the last known value.
@@ -167,6 +170,9 @@ QCoro::Task<AccountSwitcherData> AppServices::data(std::optional<QString> curren
 
     for (const AccountProfile &account : std::as_const(result.accounts)) {
         const auto fresh = m_freshCredits.constFind(account.uid);
+        if (fresh != m_freshCredits.cend() && !m_staleCredits.contains(account.uid)) {
+            result.freshUids.insert(account.uid);
+        }
         const std::optional<double> value =
             fresh != m_freshCredits.cend() ? std::optional(fresh->remaining) : account.cachedCredits;
         const auto existing = std::find_if(result.credits.begin(), result.credits.end(),

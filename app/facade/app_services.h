@@ -21,6 +21,7 @@
 #include "services/switching/workbuddy_launcher.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
@@ -110,5 +111,7 @@ private:
     WorkBuddyCreditsService m_creditsService;
     WorkBuddyUsageService m_usageService;
     QHash<QString, WorkBuddyCredits> m_freshCredits;
+    // Accounts whose latest credits query failed: their figure is no longer fresh.
+    QSet<QString> m_staleCredits;
     std::function<void(const QUrl &)> m_addressObserver;
 };

@@ -226,6 +226,8 @@ TEST_F(RefreshTest, RefreshesEveryAccountAndKeepsFailuresSilent)
         {QStringLiteral("d"), std::nullopt}, {QStringLiteral("e"), std::nullopt}, {QStringLiteral("f"), 0.5},
         {QStringLiteral("g"), std::nullopt}};
     EXPECT_EQ(data.credits, expected);
+    // Only the figures this refresh confirmed count as fresh; b's is a cached one.
+    EXPECT_EQ(data.freshUids, (QSet<QString>{QStringLiteral("a"), QStringLiteral("f")}));
     const QList<AccountProfile> stored = runTask(services.store().list());
     ASSERT_EQ(stored.size(), 7);
     for (qsizetype i = 0; i < stored.size(); ++i) {
@@ -240,9 +242,12 @@ TEST_F(RefreshTest, AFailedRefreshKeepsTheLastKnownCredits)
     standIn.script(summaryPath, {{200, credits(10, "")}, {500, "{}"}, {200, credits(3, "")}});
 
     runTask(services.refreshAccountCredits(QStringLiteral("a")));
+    EXPECT_TRUE(runTask(services.load()).freshUids.contains(QStringLiteral("a")));
     runTask(services.refreshAccountCredits(QStringLiteral("a")));
     EXPECT_EQ(services.freshCredits().value(QStringLiteral("a")).remaining, 10.0);
     EXPECT_EQ(runTask(services.store().list()).first().cachedCredits, 10.0);
+    // The figure shown is the last known one, but no longer a confirmed one.
+    EXPECT_FALSE(runTask(services.load()).freshUids.contains(QStringLiteral("a")));
 
     const AccountSwitcherData data = runTask(services.refreshCredits());
     EXPECT_EQ(services.freshCredits().value(QStringLiteral("a")).remaining, 3.0);

@@ -90,3 +90,11 @@ void writeInPlace(const QString &path, const QByteArray &content)
     // An existing file keeps its mode when truncated.
     FilePerm::restrictFile(path);
 }
+
+QString setDamagedAside(const QString &path)
+{
+    const QString kept = path + u'.' + QString::number(Clock::nowMicros()) + QStringLiteral(".damaged");
+    Fs::rename(path, kept);
+    FilePerm::restrictFile(kept);
+    return kept;
+}

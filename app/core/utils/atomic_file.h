@@ -29,3 +29,8 @@ void writeAtomic(const QString &target, const Fs::ContentProducer &produce, cons
 // directories: for a file that a reader expects to be written in place, and for files
 // staged in a private directory that is swapped in as a whole.
 void writeInPlace(const QString &path, const QByteArray &content);
+
+// Moves a file that does not read as what it should be out of the way, to a sibling named
+// path + "." + a microsecond stamp + ".damaged" (mode 600), so that its bytes can still be
+// recovered by hand instead of being overwritten. Returns the new name.
+QString setDamagedAside(const QString &path);

@@ -164,9 +164,7 @@ void AccountStore::writeIndex(const QList<AccountProfile> &profiles, bool replac
 // recoverable by hand: they are kept beside the vault instead of being overwritten.
 void AccountStore::keepDamagedIndex() const
 {
-    const QString kept = indexFile() + u'.' + QString::number(Clock::nowMicros()) + QStringLiteral(".damaged");
-    Fs::rename(indexFile(), kept);
-    FilePerm::restrictFile(kept);
+    setDamagedAside(indexFile());
 }
 
 void AccountStore::record(AccountProfile profile) const
