@@ -6,6 +6,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/file_perm.h"
 #include "core/utils/fs.h"
+#include "core/utils/off_thread.h"
 #include "core/utils/jsonx.h"
 #include "core/utils/text.h"
 
@@ -218,7 +219,11 @@ QCoro::Task<void> AccountStore::sealTo(QString path, QByteArray plaintext)
 {
     ensureDirs();
     const SealedText sealed = co_await m_crypto.seal(std::move(plaintext));
-    writeAtomic(path, [&sealed](const Fs::ByteSink &sink) { sealed.writeTo(sink); });
+    // Tasks with their work in named variables: GCC 12 destroys temporaries of an awaited
+    // expression twice.
+    QCoro::Task<void> writing = runOffThread(
+        [path, sealed] { writeAtomic(path, [&sealed](const Fs::ByteSink &sink) { sealed.writeTo(sink); }); });
+    co_await writing;
 }
 
 QCoro::Task<void> AccountStore::save(AccountProfile profile, AuthBundle bundle)
@@ -229,10 +234,10 @@ QCoro::Task<void> AccountStore::save(AccountProfile profile, AuthBundle bundle)
     }
     const AsyncMutex::Lock turn = co_await m_updates.lock();
     const ProcessLock::Hold vault = co_await holdVault();
-    QByteArray plaintext = bundle.encode();
-    // The encoded text holds everything from here on; a caller who moved the bundle in
-    // gets its memory back before sealing.
-    bundle = AuthBundle();
+    // The encoded text holds everything from here on: the bundle goes with the work, so a
+    // caller who moved it in gets its memory back before sealing.
+    QCoro::Task<QByteArray> encoding = runOffThread([bundle = std::move(bundle)] { return bundle.encode(); });
+    QByteArray plaintext = co_await encoding;
     co_await sealTo(accountFile(profile.uid, FileKind::bundle), std::move(plaintext));
     record(std::move(profile));
 }
@@ -276,7 +281,9 @@ QCoro::Task<std::optional<QByteArray>> AccountStore::openFile(QString uid, FileK
         co_return std::nullopt;
     }
     try {
-        co_return co_await m_crypto.open(Fs::readAll(path));
+        QCoro::Task<QByteArray> reading = runOffThread([path] { return Fs::readAll(path); });
+        QByteArray stored = co_await reading;
+        co_return co_await m_crypto.open(std::move(stored));
     } catch (...) {
         qCWarning(lcVault).noquote() << "cannot open" << QFileInfo(path).fileName() << "of" << uid
                                      << "- taken as missing:" << Log::currentErrorText();
@@ -299,7 +306,9 @@ QCoro::Task<std::optional<AuthBundle>> AccountStore::loadBundle(QString uid)
     if (!plaintext) {
         co_return std::nullopt;
     }
-    auto bundle = AuthBundle::tryDecode(std::move(*plaintext));
+    QCoro::Task<std::optional<AuthBundle>> decoding =
+        runOffThread([text = std::move(*plaintext)]() mutable { return AuthBundle::tryDecode(std::move(text)); });
+    std::optional<AuthBundle> bundle = co_await decoding;
     if (!bundle || bundle->uid != uid) {
         co_return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/utils/base64.h"
+#include "core/utils/off_thread.h"
 #include "core/utils/text.h"
 
 #include <openssl/evp.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -309,8 +311,13 @@ QCoro::Task<SealedText> CryptoService::seal(QByteArray plaintext)
 {
     const QByteArray key = co_await dek();
     QByteArray nonce = secureRandom(nonceLength);
-    QByteArray tag = sealGcm(key, nonce, plaintext);
-    co_return SealedText(std::move(nonce), std::move(plaintext), std::move(tag));
+    // A named task: GCC 12 destroys temporaries of an awaited expression twice.
+    QCoro::Task<SealedText> sealing =
+        runOffThread([key, nonce = std::move(nonce), text = std::move(plaintext)]() mutable {
+            QByteArray tag = sealGcm(key, nonce, text);
+            return SealedText(std::move(nonce), std::move(text), std::move(tag));
+        });
+    co_return co_await sealing;
 }
 
 QCoro::Task<QString> CryptoService::encrypt(QString plaintext)
@@ -325,14 +332,71 @@ QCoro::Task<QString> CryptoService::decrypt(QString stored)
     co_return decodeUtf8Strict(plaintext).value_or(QString());
 }
 
+namespace {
+
+// Off the GUI thread: a sealed login state is tens of megabytes of JSON and base64.
+struct ParsedEnvelope {
+    Json envelope;
+    std::optional<QString> error;
+};
+
+ParsedEnvelope parseStored(QByteArray stored)
+{
+    try {
+        return {CryptoService::parseEnvelope(std::move(stored)), std::nullopt};
+    } catch (const std::exception &error) {
+        return {Json(), errorText(error)};
+    }
+}
+
+struct OpenedEnvelope {
+    QByteArray text;
+    // The whole message of the CryptoError to raise.
+    std::optional<QString> error;
+};
+
+OpenedEnvelope openEnvelope(Json envelope, QByteArray key)
+{
+    QByteArray text;
+    bool verified = false;
+    try {
+        text = envelopeBytes(envelope, "c");
+        // The ciphertext's text is the largest part of the envelope; it goes first.
+        envelope.erase("c");
+        const QByteArray nonce = envelopeBytes(envelope, "n");
+        const QByteArray tag = envelopeBytes(envelope, "m");
+        if (nonce.size() != CryptoService::nonceLength) {
+            throw FormatError(QStringLiteral("nonce 长度必须为 12 字节"));
+        }
+        if (tag.size() != CryptoService::tagLength) {
+            throw FormatError(QStringLiteral("校验标签长度必须为 16 字节"));
+        }
+        verified = openGcm(key, nonce, text, tag);
+    } catch (const CryptoError &error) {
+        return {{}, error.message()};
+    } catch (const std::exception &error) {
+        return {{}, QStringLiteral("解密失败：") + errorText(error)};
+    }
+    if (!verified) {
+        return {{}, QStringLiteral("密文校验失败：数据被篡改或 DEK 不匹配。")};
+    }
+    if (!QByteArrayView(text).isValidUtf8()) {
+        return {{}, QStringLiteral("解密失败：明文不是有效的 UTF-8")};
+    }
+    return {std::move(text), std::nullopt};
+}
+
+} // namespace
+
 QCoro::Task<QByteArray> CryptoService::open(QByteArray stored)
 {
-    Json envelope;
-    try {
-        envelope = parseEnvelope(std::move(stored));
-    } catch (const std::exception &error) {
-        throw CryptoError(QStringLiteral("信封解析失败：") + errorText(error));
+    QCoro::Task<ParsedEnvelope> parsing =
+        runOffThread([stored = std::move(stored)]() mutable { return parseStored(std::move(stored)); });
+    ParsedEnvelope parsed = co_await parsing;
+    if (parsed.error) {
+        throw CryptoError(QStringLiteral("信封解析失败：") + *parsed.error);
     }
+    const Json &envelope = parsed.envelope;
     if (!envelope.is_object()) {
         throw CryptoError(QStringLiteral("信封格式非法：顶层不是对象。"));
     }
@@ -348,32 +412,11 @@ QCoro::Task<QByteArray> CryptoService::open(QByteArray stored)
     }
 
     const QByteArray key = co_await dek();
-
-    QByteArray text;
-    bool verified = false;
-    try {
-        text = envelopeBytes(envelope, "c");
-        // The ciphertext's text is the largest part of the envelope; it goes first.
-        envelope.erase("c");
-        const QByteArray nonce = envelopeBytes(envelope, "n");
-        const QByteArray tag = envelopeBytes(envelope, "m");
-        if (nonce.size() != nonceLength) {
-            throw FormatError(QStringLiteral("nonce 长度必须为 12 字节"));
-        }
-        if (tag.size() != tagLength) {
-            throw FormatError(QStringLiteral("校验标签长度必须为 16 字节"));
-        }
-        verified = openGcm(key, nonce, text, tag);
-    } catch (const CryptoError &) {
-        throw;
-    } catch (const std::exception &error) {
-        throw CryptoError(QStringLiteral("解密失败：") + errorText(error));
+    QCoro::Task<OpenedEnvelope> opening = runOffThread(
+        [envelope = std::move(parsed.envelope), key]() mutable { return openEnvelope(std::move(envelope), key); });
+    OpenedEnvelope opened = co_await opening;
+    if (opened.error) {
+        throw CryptoError(*opened.error);
     }
-    if (!verified) {
-        throw CryptoError(QStringLiteral("密文校验失败：数据被篡改或 DEK 不匹配。"));
-    }
-    if (!QByteArrayView(text).isValidUtf8()) {
-        throw CryptoError(QStringLiteral("解密失败：明文不是有效的 UTF-8"));
-    }
-    co_return text;
+    co_return std::move(opened.text);
 }
