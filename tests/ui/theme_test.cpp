@@ -120,6 +120,8 @@ TEST(ThemeTest, WithAlphaMakesTheColourQtRgbaMakes)
     // The screens make translucent forms with the theme's helper; it must give the very colour
     // Qt.rgba gives from the same parts, also for opacities outside 0..1 (the tilt's OutBack
     // curve overshoots) and for a base colour that is itself translucent.
+    const MotionSettingStandIn system;
+    system.setReduceMotion(true);
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(R"(
@@ -130,6 +132,7 @@ TEST(ThemeTest, WithAlphaMakesTheColourQtRgbaMakes)
             property real alpha
             readonly property color made: Theme.withAlpha(base, alpha)
             readonly property color expected: Qt.rgba(base.r, base.g, base.b, alpha)
+            readonly property bool reducing: Theme.reduceMotion
         }
     )",
                       QUrl(QStringLiteral("qrc:/Tavrolin/ThemeProbe.qml")));
@@ -149,4 +152,6 @@ TEST(ThemeTest, WithAlphaMakesTheColourQtRgbaMakes)
             EXPECT_EQ(made.rgb(), base.rgb());
         }
     }
+    // The theme's reading of the system setting ends before the engine goes with it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe->property("reducing").toBool(); }, patience));
 }
