@@ -31,8 +31,9 @@ private:
     QCoro::Task<int> usage(bool json);
     QCoro::Task<int> add();
     QCoro::Task<int> switchToAccount(AccountProfile account);
-    // The session's data when it has some, else the accounts read afresh.
-    QCoro::Task<AccountSwitcherData> accounts();
+    // The session's data when it has some, else the accounts read afresh, with the usage
+    // statistics (the slowest part) only when asked for.
+    QCoro::Task<AccountSwitcherData> accounts(bool withStatistics = false);
     void printAccounts(const AccountSwitcherData &data, bool json) const;
     int fail(const QString &text) const;
     // Raises a state error once the session is gone (the app is quitting).

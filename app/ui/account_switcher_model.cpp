@@ -31,7 +31,8 @@ void AccountSwitcherModel::componentComplete()
 
 QVariant AccountSwitcherModel::statistics() const
 {
-    return QVariant::fromValue(m_data ? m_data->statistics : UsageStatistics::empty());
+    const bool known = m_session && m_session->data();
+    return QVariant::fromValue(known ? m_session->data()->statistics : UsageStatistics::empty());
 }
 
 void AccountSwitcherModel::setSection(const QString &section)
@@ -120,9 +121,8 @@ void AccountSwitcherModel::refreshCredits()
 
 void AccountSwitcherModel::showData()
 {
-    m_data = m_session->data();
-    if (m_data) {
-        m_accounts.update(accountCards(*m_data));
+    if (const std::optional<AccountSwitcherData> &data = m_session->data()) {
+        m_accounts.update(accountCards(*data));
     }
     Q_EMIT dataChanged();
 }

@@ -36,7 +36,7 @@ public:
 
     [[nodiscard]] AppStartup *startup() const { return m_startup; }
     void setStartup(AppStartup *startup);
-    [[nodiscard]] bool hasData() const { return m_data.has_value(); }
+    [[nodiscard]] bool hasData() const { return m_session && m_session->data().has_value(); }
     [[nodiscard]] AccountListModel *accounts() { return &m_accounts; }
     [[nodiscard]] QVariant statistics() const;
     [[nodiscard]] QString section() const { return m_section; }
@@ -76,7 +76,6 @@ private:
     QPointer<AppStartup> m_startup;
     QPointer<AccountSession> m_session;
     bool m_complete = false;
-    std::optional<AccountSwitcherData> m_data;
     AccountListModel m_accounts{this};
     QString m_section = QStringLiteral("accounts");
     std::optional<QString> m_errorText;

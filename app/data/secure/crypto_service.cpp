@@ -334,28 +334,17 @@ QCoro::Task<QString> CryptoService::decrypt(QString stored)
 
 namespace {
 
-// Off the GUI thread: a sealed login state is tens of megabytes of JSON and base64.
-struct ParsedEnvelope {
-    Json envelope;
-    std::optional<QString> error;
-};
-
-ParsedEnvelope parseStored(QByteArray stored)
+// Both run off the GUI thread: a sealed login state is tens of megabytes of JSON and base64.
+Json parseStored(QByteArray stored)
 {
     try {
-        return {CryptoService::parseEnvelope(std::move(stored)), std::nullopt};
+        return CryptoService::parseEnvelope(std::move(stored));
     } catch (const std::exception &error) {
-        return {Json(), errorText(error)};
+        throw CryptoError(QStringLiteral("信封解析失败：") + errorText(error));
     }
 }
 
-struct OpenedEnvelope {
-    QByteArray text;
-    // The whole message of the CryptoError to raise.
-    std::optional<QString> error;
-};
-
-OpenedEnvelope openEnvelope(Json envelope, QByteArray key)
+QByteArray openEnvelope(Json envelope, const QByteArray &key)
 {
     QByteArray text;
     bool verified = false;
@@ -372,31 +361,27 @@ OpenedEnvelope openEnvelope(Json envelope, QByteArray key)
             throw FormatError(QStringLiteral("校验标签长度必须为 16 字节"));
         }
         verified = openGcm(key, nonce, text, tag);
-    } catch (const CryptoError &error) {
-        return {{}, error.message()};
+    } catch (const CryptoError &) {
+        throw;
     } catch (const std::exception &error) {
-        return {{}, QStringLiteral("解密失败：") + errorText(error)};
+        throw CryptoError(QStringLiteral("解密失败：") + errorText(error));
     }
     if (!verified) {
-        return {{}, QStringLiteral("密文校验失败：数据被篡改或 DEK 不匹配。")};
+        throw CryptoError(QStringLiteral("密文校验失败：数据被篡改或 DEK 不匹配。"));
     }
     if (!QByteArrayView(text).isValidUtf8()) {
-        return {{}, QStringLiteral("解密失败：明文不是有效的 UTF-8")};
+        throw CryptoError(QStringLiteral("解密失败：明文不是有效的 UTF-8"));
     }
-    return {std::move(text), std::nullopt};
+    return text;
 }
 
 } // namespace
 
 QCoro::Task<QByteArray> CryptoService::open(QByteArray stored)
 {
-    QCoro::Task<ParsedEnvelope> parsing =
+    QCoro::Task<Json> parsing =
         runOffThread([stored = std::move(stored)]() mutable { return parseStored(std::move(stored)); });
-    ParsedEnvelope parsed = co_await parsing;
-    if (parsed.error) {
-        throw CryptoError(QStringLiteral("信封解析失败：") + *parsed.error);
-    }
-    const Json &envelope = parsed.envelope;
+    Json envelope = co_await parsing;
     if (!envelope.is_object()) {
         throw CryptoError(QStringLiteral("信封格式非法：顶层不是对象。"));
     }
@@ -412,11 +397,7 @@ QCoro::Task<QByteArray> CryptoService::open(QByteArray stored)
     }
 
     const QByteArray key = co_await dek();
-    QCoro::Task<OpenedEnvelope> opening = runOffThread(
-        [envelope = std::move(parsed.envelope), key]() mutable { return openEnvelope(std::move(envelope), key); });
-    OpenedEnvelope opened = co_await opening;
-    if (opened.error) {
-        throw CryptoError(*opened.error);
-    }
-    co_return std::move(opened.text);
+    QCoro::Task<QByteArray> opening = runOffThread(
+        [envelope = std::move(envelope), key]() mutable { return openEnvelope(std::move(envelope), key); });
+    co_return co_await opening;
 }
