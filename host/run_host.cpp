@@ -3,6 +3,7 @@
 #include "app_info_channel.h"
 #include "host_window.h"
 #include "item_lookup.h"
+#include "menu_bar_icon.h"
 
 #include "terminal_output.h"
 
@@ -12,10 +13,11 @@
 #include "core/platform/macos_paths.h"
 #include "core/platform/method_channel.h"
 #include "core/platform/platform.h"
+#include "facade/menu_bar_model.h"
 #include "ui/app_startup.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QIcon>
 #include <QLocale>
 #include <QMouseEvent>
@@ -70,6 +72,36 @@ QCoro::Task<int> carryOutForCaller(QPointer<AppStartup> startup, CommandLine com
     }
     CommandRunner runner(*session, std::move(output));
     co_return co_await runner.run(std::move(command));
+}
+
+// The menu bar's icon, once the services are ready on a desktop that shows one.
+struct MenuBarPresence {
+    std::unique_ptr<MenuBarModel> model;
+    std::unique_ptr<MenuBarIcon> icon;
+};
+
+// With the icon shown, closing the window leaves Tavrolin running in the menu bar; its menu
+// opens the window again or quits. Without one, closing the window quits.
+void attachMenuBar(MenuBarPresence &presence, AppStartup &startup, QQuickWindow &window)
+{
+    if (presence.icon || startup.status() != AppStartup::Ready || !MenuBarIcon::available()) {
+        return;
+    }
+    presence.model = std::make_unique<MenuBarModel>(*startup.session(), *startup.settings());
+    presence.icon = std::make_unique<MenuBarIcon>(*presence.model);
+    QObject::connect(presence.icon.get(), &MenuBarIcon::openRequested, &window, [&window] { bringToFront(window); });
+    QObject::connect(presence.icon.get(), &MenuBarIcon::quitRequested, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    if (activationReopensWindow()) {
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &window,
+                         [&window](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive && !window.isVisible()) {
+                                 bringToFront(window);
+                             }
+                         });
+    }
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    presence.icon->show();
 }
 
 QPalette darkPalette()
@@ -156,7 +188,7 @@ int runHost(int argc, char **argv)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tavrolin"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // What happened stays on record for when a switch fails; the app runs on without it.
@@ -198,6 +230,12 @@ int runHost(int argc, char **argv)
         instances.listen();
     }
     QObject::connect(&instances, &InstanceServer::activationRequested, window, [window] { bringToFront(*window); });
+
+    MenuBarPresence menuBar;
+    if (startup) {
+        QObject::connect(startup, &AppStartup::statusChanged, window,
+                         [&menuBar, startup, window] { attachMenuBar(menuBar, *startup, *window); });
+    }
 
     const QString screenshot = qEnvironmentVariable("TAVROLIN_SCREENSHOT");
     if (!screenshot.isEmpty()) {

@@ -35,6 +35,8 @@ QCoro::Task<void> AppStartup::build()
         if (self) {
             self->m_services = std::move(services);
             self->m_session = std::make_unique<AccountSession>(self->m_services);
+            self->m_settings =
+                std::make_unique<SettingsStore>(SettingsFile::inVault(self->m_services->paths().appSupportDir()));
             self->m_status = Status::Ready;
         }
     } catch (const std::exception &error) {

@@ -2,6 +2,7 @@
 
 #include "facade/account_session.h"
 #include "facade/app_services.h"
+#include "facade/settings_store.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -39,6 +40,8 @@ public:
     // The process's accounts and operation once ready: what the window, the menu bar and
     // forwarded command lines all act on.
     [[nodiscard]] AccountSession *session() const { return m_session.get(); }
+    // The user's settings once ready, which the window changes and the menu bar follows.
+    [[nodiscard]] SettingsStore *settings() const { return m_settings.get(); }
 
 Q_SIGNALS:
     void statusChanged();
@@ -50,6 +53,7 @@ private:
     QString m_errorText;
     std::shared_ptr<AppServices> m_services;
     std::unique_ptr<AccountSession> m_session;
+    std::unique_ptr<SettingsStore> m_settings;
 };
 
 // Prepares and shows the main window once the host has set it up.

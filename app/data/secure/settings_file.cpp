@@ -12,6 +12,11 @@
 
 SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}
 
+SettingsFile SettingsFile::inVault(const QString &vaultDir)
+{
+    return SettingsFile(Fs::join({vaultDir, QStringLiteral("settings.json")}));
+}
+
 AppSettings SettingsFile::read() const
 {
     AppSettings settings;

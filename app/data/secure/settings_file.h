@@ -17,6 +17,8 @@ struct AppSettings {
 class SettingsFile {
 public:
     explicit SettingsFile(QString path);
+    // The settings of the vault in this folder.
+    static SettingsFile inVault(const QString &vaultDir);
 
     // Missing members (or a missing file) take their defaults. A file that does not read as
     // settings gives the defaults and is set aside as a ".damaged" sibling, never lost.

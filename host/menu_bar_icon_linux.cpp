@@ -1,0 +1,17 @@
+#include "menu_bar_icon.h"
+
+QIcon menuBarIconImage()
+{
+    return QIcon(QStringLiteral(":/host/AppIcon.png"));
+}
+
+// A tray shows the menu on a right click; the left one shows it too, as in the macOS menu bar.
+bool menuBarClickOpensMenu()
+{
+    return false;
+}
+
+bool activationReopensWindow()
+{
+    return false;
+}

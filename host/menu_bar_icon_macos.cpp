@@ -1,0 +1,16 @@
+#include "menu_bar_icon.h"
+
+QIcon menuBarIconImage()
+{
+    return menuBarTemplateIcon();
+}
+
+bool menuBarClickOpensMenu()
+{
+    return true;
+}
+
+bool activationReopensWindow()
+{
+    return true;
+}
