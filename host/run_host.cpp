@@ -235,6 +235,7 @@ int runHost(int argc, char **argv)
     if (startup) {
         QObject::connect(startup, &AppStartup::statusChanged, window,
                          [&menuBar, startup, window] { attachMenuBar(menuBar, *startup, *window); });
+        attachMenuBar(menuBar, *startup, *window);
     }
 
     const QString screenshot = qEnvironmentVariable("TAVROLIN_SCREENSHOT");
