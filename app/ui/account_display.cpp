@@ -1,5 +1,7 @@
 #include "ui/account_display.h"
 
+#include "ui/app_theme.h"
+
 #include <cmath>
 
 namespace AccountDisplay {
@@ -82,13 +84,13 @@ QList<int> assignPalettes(const QStringList &uids)
 
 int gridColumns(double availableWidth)
 {
-    const double width = availableWidth - 16;
+    const double width = availableWidth - 2 * ThemeController::contentInset();
     return width >= 960 ? 3 : width >= 600 ? 2 : 1;
 }
 
 double cardWidth(double availableWidth, int columns, double spacing)
 {
-    return (availableWidth - 16 - (columns - 1) * spacing) / columns;
+    return (availableWidth - 2 * ThemeController::contentInset() - (columns - 1) * spacing) / columns;
 }
 
 double sidebarWidth(double windowWidth)

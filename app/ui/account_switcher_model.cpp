@@ -37,7 +37,9 @@ QVariant AccountSwitcherModel::statistics() const
 
 void AccountSwitcherModel::setSection(const QString &section)
 {
-    if (section != m_section && (section == QStringLiteral("accounts") || section == QStringLiteral("statistics"))) {
+    static const QStringList sections{QStringLiteral("accounts"), QStringLiteral("statistics"),
+                                      QStringLiteral("settings")};
+    if (section != m_section && sections.contains(section)) {
         m_section = section;
         Q_EMIT sectionChanged();
     }

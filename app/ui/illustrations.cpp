@@ -199,6 +199,17 @@ void AppIcon::paint(QPainter *painter)
                 painter->restore();
             }
         }
+    } else if (m_name == QLatin1String("settings")) {
+        painter->drawEllipse(QPointF(12, 12), 2.8, 2.8);
+        painter->drawEllipse(QPointF(12, 12), 6.5, 6.5);
+        painter->setPen(roundPen(m_color, 2.6));
+        for (int i = 0; i < 8; ++i) {
+            painter->save();
+            painter->translate(12, 12);
+            painter->rotate(i * 45);
+            painter->drawLine(QPointF(0, 7.4), QPointF(0, 8.6));
+            painter->restore();
+        }
     } else if (m_name == QLatin1String("bar-chart")) {
         painter->drawLine(QPointF(6, 20), QPointF(6, 11));
         painter->drawLine(QPointF(12, 20), QPointF(12, 5));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/app_theme.h"
+
 #include <QColor>
 #include <QPointF>
 #include <QQmlEngine>
@@ -53,5 +55,5 @@ Q_SIGNALS:
 
 private:
     QPointF m_origin;
-    qreal m_radius = 8;
+    qreal m_radius = ThemeController::radiusCard();
 };

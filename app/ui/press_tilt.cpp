@@ -16,13 +16,16 @@ Look lookOf(bool enabled, bool reduceMotion, bool hovered, bool pressed)
 
 Values valuesFor(Look look, double tiltX, double tiltY, bool reduceMotion)
 {
+    // The shadow of a lifted card, hovered or pressed: its blur and how far it drops.
+    constexpr double blur = ThemeController::tiltShadowBlurLifted();
+    constexpr double drop = ThemeController::tiltShadowOffsetLifted();
     Values values;
     switch (look) {
     case Look::pressed:
-        values = {-tiltY * 0.03, tiltX * 0.036, 0.985, 0, 0.16, 0.16, 18, 8, 90, QEasingCurve::OutCubic};
+        values = {-tiltY * 0.03, tiltX * 0.036, 0.985, 0, 0.16, 0.16, blur, drop, 90, QEasingCurve::OutCubic};
         break;
     case Look::hovered:
-        values = {-tiltY * 0.018, tiltX * 0.022, 1.006, -2, 0.09, 0.14, 18, 8, 145, QEasingCurve::OutCubic};
+        values = {-tiltY * 0.018, tiltX * 0.022, 1.006, -2, 0.09, 0.14, blur, drop, 145, QEasingCurve::OutCubic};
         break;
     case Look::rest:
         break;

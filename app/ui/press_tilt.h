@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/app_theme.h"
+
 #include <QEasingCurve>
 #include <QMatrix4x4>
 #include <QObject>
@@ -22,8 +24,8 @@ struct Values {
     double offsetY = 0; // logical pixels, negative is up
     double glowOpacity = 0;
     double shadowOpacity = 0.05;
-    double shadowBlur = 7;
-    double shadowOffset = 2;
+    double shadowBlur = ThemeController::tiltShadowBlur();
+    double shadowOffset = ThemeController::tiltShadowOffset();
     int durationMs = 340;
     QEasingCurve::Type curve = QEasingCurve::OutBack;
 };

@@ -38,33 +38,46 @@ void SettingsModel::attach()
     Q_EMIT settingsChanged();
 }
 
+AppSettings SettingsModel::shown() const
+{
+    if (m_changing) {
+        return *m_changing;
+    }
+    return m_store ? m_store->settings() : AppSettings();
+}
+
 bool SettingsModel::lowCreditsWarning() const
 {
-    return m_store ? m_store->settings().lowCreditsWarning : AppSettings().lowCreditsWarning;
+    return shown().lowCreditsWarning;
 }
 
 void SettingsModel::setLowCreditsWarning(bool on)
 {
-    if (m_store) {
-        AppSettings settings = m_store->settings();
-        settings.lowCreditsWarning = on;
-        save(settings);
-    }
+    AppSettings settings = shown();
+    settings.lowCreditsWarning = on;
+    change(settings);
 }
 
 int SettingsModel::lowCreditsThreshold() const
 {
-    const double threshold = m_store ? m_store->settings().lowCreditsThreshold : AppSettings().lowCreditsThreshold;
-    return static_cast<int>(std::clamp(std::round(threshold), 0.0, double(maximumThreshold())));
+    return static_cast<int>(std::clamp(std::round(shown().lowCreditsThreshold), 0.0, double(maximumThreshold())));
 }
 
 void SettingsModel::setLowCreditsThreshold(int threshold)
 {
-    if (m_store) {
-        AppSettings settings = m_store->settings();
-        settings.lowCreditsThreshold = std::clamp(threshold, 0, maximumThreshold());
-        save(settings);
+    AppSettings settings = shown();
+    settings.lowCreditsThreshold = std::clamp(threshold, 0, maximumThreshold());
+    change(settings);
+}
+
+void SettingsModel::change(AppSettings settings)
+{
+    if (!m_store || settings == shown()) {
+        return;
     }
+    m_changing = settings;
+    Q_EMIT settingsChanged();
+    save(settings);
 }
 
 QCoro::Task<void> SettingsModel::save(AppSettings settings)
@@ -75,12 +88,16 @@ QCoro::Task<void> SettingsModel::save(AppSettings settings)
         QCoro::Task<void> saving = store->update(settings);
         co_await std::move(saving);
         if (self) {
+            if (self->m_changing == settings) {
+                self->m_changing.reset();
+            }
             self->setErrorText({});
         }
     } catch (const std::exception &error) {
         if (self) {
-            self->setErrorText(QStringLiteral("设置未能保存：") + ::errorText(error));
             // The controls show what is in effect again.
+            self->m_changing.reset();
+            self->setErrorText(QStringLiteral("设置未能保存：") + ::errorText(error));
             Q_EMIT self->settingsChanged();
         }
     }

@@ -7,6 +7,8 @@
 #include <QQmlEngine>
 #include <QString>
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 class SettingsStore;
@@ -43,10 +45,15 @@ Q_SIGNALS:
 
 private:
     void attach();
+    // What the controls show: the change being saved, else what is in effect.
+    [[nodiscard]] AppSettings shown() const;
+    void change(AppSettings settings);
     QCoro::Task<void> save(AppSettings settings);
     void setErrorText(const QString &text);
 
     QPointer<AppStartup> m_startup;
     QPointer<SettingsStore> m_store;
+    // Shown at once, so that quick steps of a spin box build on each other while saving.
+    std::optional<AppSettings> m_changing;
     QString m_errorText;
 };

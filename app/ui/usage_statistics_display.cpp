@@ -35,6 +35,8 @@ int sign(int value)
     return (value > 0) - (value < 0);
 }
 
+constexpr double cellGap = ThemeController::heatmapCellGap();
+
 } // namespace
 
 QString formatCredits(double credits)
@@ -319,7 +321,7 @@ TileLook tileLook(bool hovered, bool pressed, const QColor &accent, bool reduceM
         look.background = QColor::fromRgbF(1, 1, 1, 0.42f);
         look.border = QColor::fromRgbF(1, 1, 1, 0.48f);
     }
-    look.barWidth = hovered ? 27 : 18;
+    look.barWidth = hovered ? ThemeController::summaryTileBarWidthHovered() : ThemeController::summaryTileBarWidth();
     if (reduceMotion) {
         look.durationMs = 0;
     }

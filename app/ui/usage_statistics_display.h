@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/usage_statistics.h"
+#include "ui/app_theme.h"
 
 #include <QColor>
 #include <QDate>
@@ -19,7 +20,6 @@
 namespace UsageStatisticsDisplay {
 
 inline constexpr double boardMaxWidth = 274;
-inline constexpr double cellGap = 4;
 inline constexpr int gridRows = 6;
 inline constexpr double sideBySideMinWidth = 960;
 inline constexpr double cardBodySideBySideMinWidth = 540;
@@ -108,7 +108,7 @@ struct TileLook {
     // Transparent when the tile casts no shadow.
     QColor shadow;
     QColor label;
-    double barWidth = 18;
+    double barWidth = ThemeController::summaryTileBarWidth();
     double barOpacity = 0.62;
     int durationMs = 170;
     QEasingCurve::Type scaleCurve = QEasingCurve::OutBack;

@@ -457,6 +457,52 @@ TEST_F(AccountsScreenTest, WithoutAccountsTheEmptyStateShowsAndStatisticsStayRea
     EXPECT_EQ(textOf(find("section-title")), "账号");
 }
 
+// The settings section changes what the low-credits warning does; every change is in the
+// settings file at once and is what the next start shows.
+TEST_F(AccountsScreenTest, TheSettingsSectionTurnsTheWarningOffAndChangesItsThreshold)
+{
+    const QString settingsFile = home.vaultDir() + QStringLiteral("/settings.json");
+    const auto saved = [&] {
+        QFile file(settingsFile);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).simplified() : QString();
+    };
+    start(false);
+    click(waitFor("nav-settings"));
+    ASSERT_NE(waitFor("settings-body"), nullptr);
+    EXPECT_EQ(textOf(find("section-title")), "设置");
+    QQuickItem *warning = find("low-credits-warning");
+    QQuickItem *threshold = find("low-credits-threshold");
+    ASSERT_NE(warning, nullptr);
+    ASSERT_NE(threshold, nullptr);
+    EXPECT_TRUE(warning->property("checked").toBool());
+    EXPECT_EQ(threshold->property("value").toInt(), 20);
+    EXPECT_TRUE(threshold->isEnabled());
+
+    click(warning);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saved().contains(R"("enabled": false)"); }, patience))
+        << saved().toStdString();
+    EXPECT_FALSE(warning->property("checked").toBool());
+    EXPECT_FALSE(threshold->isEnabled()) << "no threshold to set while the warning is off";
+
+    click(warning);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saved().contains(R"("enabled": true)"); }, patience));
+    EXPECT_TRUE(threshold->isEnabled());
+    threshold->forceActiveFocus();
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saved().contains(R"("threshold": 30)"); }, patience))
+        << saved().toStdString();
+    EXPECT_EQ(modeOf(settingsFile) & 0777, mode_t(0600));
+
+    engine.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    start(false);
+    click(waitFor("nav-settings"));
+    ASSERT_NE(waitFor("settings-body"), nullptr);
+    EXPECT_EQ(find("low-credits-threshold")->property("value").toInt(), 30);
+    EXPECT_TRUE(find("low-credits-warning")->property("checked").toBool());
+}
+
 TEST_F(AccountsScreenTest, CardsTiltTowardThePointer)
 {
     seed({{current, "Ann", QString("personal"), QString("pro"), 10},
@@ -552,8 +598,9 @@ TEST_F(AccountsScreenTest, TheKeyboardReachesEveryControlInReadingOrderAndShowsW
     ASSERT_TRUE(QTest::qWaitFor([&] { return find("add-account-card")->isEnabled(); }, patience));
 
     // The current account's delete button is disabled, so Tab passes it by.
-    const QStringList readingOrder = {"nav-accounts",          "nav-statistics",   "delete-account-demo-b",
-                                      "switch-account-demo-b", "add-account-card", "nav-accounts"};
+    const QStringList readingOrder = {"nav-accounts",          "nav-statistics",        "nav-settings",
+                                      "delete-account-demo-b", "switch-account-demo-b", "add-account-card",
+                                      "nav-accounts"};
     for (const QString &expected : readingOrder) {
         press(Qt::Key_Tab);
         EXPECT_EQ(focusedControl(), expected);

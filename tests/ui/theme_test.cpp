@@ -3,13 +3,18 @@
 #include <QApplicationStateChangeEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGlyphRun>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRawFont>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
@@ -154,4 +159,33 @@ TEST(ThemeTest, WithAlphaMakesTheColourQtRgbaMakes)
     }
     // The theme's reading of the system setting ends before the engine goes with it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return probe->property("reducing").toBool(); }, patience));
+}
+
+TEST(ThemeTest, TheScreensNameNothingTheThemeLacks)
+{
+    // QML reads a name the theme lacks as undefined; a radius, margin or font size bound to it
+    // keeps its default, with no more than a warning at run time.
+    const QMetaObject &theme = ThemeController::staticMetaObject;
+    QSet<QString> names;
+    for (int i = 0; i < theme.propertyCount(); ++i) {
+        names.insert(QString::fromLatin1(theme.property(i).name()));
+    }
+    for (int i = 0; i < theme.methodCount(); ++i) {
+        names.insert(QString::fromLatin1(theme.method(i).name()));
+    }
+
+    const QRegularExpression themeUse(QStringLiteral(R"(\bTheme\.(\w+))"));
+    int screens = 0;
+    QDirIterator files(QStringLiteral(":/Tavrolin"), {QStringLiteral("*.qml")});
+    while (files.hasNext()) {
+        QFile screen(files.next());
+        ASSERT_TRUE(screen.open(QIODevice::ReadOnly)) << screen.fileName().toStdString();
+        ++screens;
+        const QString text = QString::fromUtf8(screen.readAll());
+        for (const QRegularExpressionMatch &use : themeUse.globalMatch(text)) {
+            EXPECT_TRUE(names.contains(use.captured(1)))
+                << screen.fileName().toStdString() << " names Theme." << use.captured(1).toStdString();
+        }
+    }
+    EXPECT_GT(screens, 0);
 }

@@ -11,13 +11,13 @@ Flickable {
     signal deleteRequested(string uid, string displayName)
 
     readonly property int columns: DisplayRules.gridColumns(width)
-    readonly property real spacing: compact ? 14 : 16
+    readonly property real spacing: compact ? Theme.accountCardSpacingCompact : Theme.accountCardSpacing
     readonly property real cardWidth: DisplayRules.cardWidth(width, columns, spacing)
-    readonly property real cardHeight: compact ? 158 : 178
+    readonly property real cardHeight: compact ? Theme.accountCardHeightCompact : Theme.accountCardHeight
 
     clip: true
     contentWidth: width
-    contentHeight: flow.height + 16
+    contentHeight: flow.height + 2 * Theme.contentInset
     boundsBehavior: Flickable.StopAtBounds
     // Off while everything fits, so that it never covers the cards' edges for nothing.
     ScrollBar.vertical: ScrollBar {
@@ -29,8 +29,8 @@ Flickable {
         for (let up = item; up !== null; up = up.parent) {
             if (up === flow) {
                 const box = item.mapToItem(flow, 0, 0, item.width, item.height)
-                const top = flow.y + box.y - 8
-                const bottom = flow.y + box.y + box.height + 8
+                const top = flow.y + box.y - Theme.contentInset
+                const bottom = flow.y + box.y + box.height + Theme.contentInset
                 if (top < contentY) {
                     contentY = Math.max(0, top)
                 } else if (bottom > contentY + height) {
@@ -52,9 +52,9 @@ Flickable {
 
     Flow {
         id: flow
-        x: 8
-        y: 8
-        width: grid.width - 16
+        x: Theme.contentInset
+        y: Theme.contentInset
+        width: grid.width - 2 * Theme.contentInset
         spacing: grid.spacing
 
         Repeater {

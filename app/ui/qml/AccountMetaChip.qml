@@ -9,9 +9,9 @@ Rectangle {
     property string value
     property color textColor
 
-    implicitWidth: Math.min(112, valueText.implicitWidth + 14)
-    implicitHeight: 22
-    radius: 5
+    implicitWidth: Math.min(Theme.chipMaxWidth, valueText.implicitWidth + 2 * Theme.chipPadding)
+    implicitHeight: Theme.chipHeight
+    radius: Theme.radiusSmall
     Accessible.role: Accessible.StaticText
     Accessible.name: label + "：" + value
     readonly property string toolTipText: label + "：" + value
@@ -19,14 +19,14 @@ Rectangle {
     Text {
         id: valueText
         anchors.fill: parent
-        anchors.leftMargin: 7
-        anchors.rightMargin: 7
+        anchors.leftMargin: Theme.chipPadding
+        anchors.rightMargin: Theme.chipPadding
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: Text.AlignHCenter
         text: chip.value
         color: chip.textColor
         font.family: Theme.fontFamily
-        font.pixelSize: 11
+        font.pixelSize: Theme.fontCaption
         font.bold: true
         maximumLineCount: 1
         elide: Text.ElideRight

@@ -49,7 +49,7 @@ Item {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
-                height: 2
+                height: Theme.busyBarHeight
                 clip: true
                 visible: switcher.busy
                 z: 2
@@ -73,16 +73,17 @@ Item {
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
                 anchors.horizontalCenter: parent.horizontalCenter
-                anchors.topMargin: content.compact ? 18 : 28
-                width: Math.min(1240, content.width - 48)
-                spacing: content.compact ? 10 : 16
+                anchors.topMargin: content.compact ? Theme.pageTopPaddingCompact : Theme.pageTopPadding
+                width: Math.min(Theme.pageMaxWidth, content.width - 2 * Theme.pagePadding)
+                spacing: content.compact ? Theme.spacingMedium : Theme.spacingBlocks
 
                 PageHeader {
                     section: switcher.section
                     Layout.fillWidth: true
-                    Layout.leftMargin: 8
-                    Layout.rightMargin: 8
-                    Layout.bottomMargin: content.compact ? 2 : 8
+                    Layout.leftMargin: Theme.contentInset
+                    Layout.rightMargin: Theme.contentInset
+                    Layout.bottomMargin: content.compact ? Theme.pageHeaderBottomMarginCompact
+                                                         : Theme.pageHeaderBottomMargin
                 }
                 MessageBanner {
                     objectName: "error-banner"
@@ -91,8 +92,8 @@ Item {
                     text: switcher.errorText
                     onClosed: switcher.clearError()
                     Layout.fillWidth: true
-                    Layout.leftMargin: 8
-                    Layout.rightMargin: 8
+                    Layout.leftMargin: Theme.contentInset
+                    Layout.rightMargin: Theme.contentInset
                 }
                 MessageBanner {
                     objectName: "success-banner"
@@ -101,8 +102,8 @@ Item {
                     text: switcher.successText
                     onClosed: switcher.clearSuccess()
                     Layout.fillWidth: true
-                    Layout.leftMargin: 8
-                    Layout.rightMargin: 8
+                    Layout.leftMargin: Theme.contentInset
+                    Layout.rightMargin: Theme.contentInset
                 }
 
                 Loader {
@@ -110,6 +111,7 @@ Item {
                     Layout.fillHeight: true
                     sourceComponent: !switcher.hasData ? loadingBody
                                    : switcher.section === "statistics" ? statisticsBody
+                                   : switcher.section === "settings" ? settingsBody
                                    : switcher.accounts.count === 0 ? emptyBody : accountsBody
                 }
             }
@@ -136,6 +138,13 @@ Item {
     }
 
     Component {
+        id: settingsBody
+        SettingsSection {
+            startup: page.startup
+        }
+    }
+
+    Component {
         id: emptyBody
         EmptyAccounts {
             busy: switcher.busy
@@ -146,14 +155,14 @@ Item {
     Component {
         id: accountsBody
         ColumnLayout {
-            spacing: content.compact ? 4 : 8
+            spacing: content.compact ? Theme.spacingTiny : Theme.spacingSmall
             Text {
                 text: "已保存账号"
                 color: Theme.onSurface
                 font.family: Theme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontHeading
                 font.weight: 600
-                Layout.leftMargin: 8
+                Layout.leftMargin: Theme.contentInset
             }
             AccountGrid {
                 model: switcher

@@ -18,11 +18,11 @@ PressTilt {
         anchors.fill: parent
         enabled: !root.busy
         text: "添加账号"
-        cornerRadius: 8
+        cornerRadius: Theme.radiusCard
         onClicked: root.addRequested()
 
         background: GradientBox {
-            radius: 8
+            radius: Theme.radiusCard
             direction: GradientBox.Diagonal
             colors: Theme.addCardGradient
             stops: [0, 0.56, 1]
@@ -32,20 +32,20 @@ PressTilt {
         contentItem: Item {
             ColumnLayout {
                 anchors.centerIn: parent
-                spacing: 10
+                spacing: Theme.spacingMedium
                 Item {
-                    Layout.preferredWidth: 38
-                    Layout.preferredHeight: 38
+                    Layout.preferredWidth: Theme.avatarSize
+                    Layout.preferredHeight: Theme.avatarSize
                     Layout.alignment: Qt.AlignHCenter
                     GradientBox {
                         anchors.fill: parent
-                        radius: 19
+                        radius: Theme.avatarSize / 2
                         colors: button.enabled ? Theme.accountsGradient : [Theme.disabledFill]
                     }
                     AppIcon {
                         anchors.centerIn: parent
-                        width: 20
-                        height: 20
+                        width: Theme.addCardIconSize
+                        height: Theme.addCardIconSize
                         name: "plus"
                         color: button.enabled ? Theme.onAccent : Theme.disabled
                     }
@@ -54,7 +54,7 @@ PressTilt {
                     text: "添加账号"
                     color: button.enabled ? Theme.addCardText : Theme.disabled
                     font.family: Theme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBody
                     font.bold: true
                     Layout.alignment: Qt.AlignHCenter
                 }

@@ -22,7 +22,7 @@ Item {
         text: version.text
         color: Theme.sidebarVersionText
         font.family: Theme.fontFamily
-        font.pixelSize: 11
+        font.pixelSize: Theme.fontCaption
         font.weight: Font.Medium
         maximumLineCount: 1
     }

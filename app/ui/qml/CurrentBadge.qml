@@ -5,9 +5,9 @@ import Tavrolin
 // Marks the account WorkBuddy is signed in with.
 Rectangle {
     objectName: "current-account-indicator"
-    implicitWidth: 30
-    implicitHeight: 30
-    radius: 15
+    implicitWidth: Theme.currentBadgeSize
+    implicitHeight: Theme.currentBadgeSize
+    radius: Theme.currentBadgeSize / 2
     color: Theme.currentBadgeFill
     Accessible.role: Accessible.StaticText
     Accessible.name: "当前账号"
@@ -15,8 +15,8 @@ Rectangle {
 
     AppIcon {
         anchors.centerIn: parent
-        width: 17
-        height: 17
+        width: Theme.controlIconSize
+        height: Theme.controlIconSize
         name: "check"
         color: Theme.onAccent
     }

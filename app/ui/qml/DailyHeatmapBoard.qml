@@ -22,12 +22,12 @@ Item {
         Row {
             id: header
             anchors.right: parent.right
-            height: 34
+            height: Theme.heatmapHeaderHeight
             IconButton {
                 objectName: "statistic-month-previous-" + board.model.title
                 anchors.verticalCenter: parent.verticalCenter
-                width: 30
-                height: 30
+                width: Theme.heatmapMonthButtonSize
+                height: Theme.heatmapMonthButtonSize
                 iconName: "chevron-left"
                 iconColor: board.model.accent
                 toolTipText: "上个月"
@@ -36,19 +36,19 @@ Item {
             Text {
                 objectName: "statistic-month-title-" + board.model.title
                 anchors.verticalCenter: parent.verticalCenter
-                width: 82
+                width: Theme.heatmapMonthTitleWidth
                 text: board.model.monthTitle
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.cardInk
                 font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontSmall
                 font.bold: true
             }
             IconButton {
                 objectName: "statistic-month-next-" + board.model.title
                 anchors.verticalCenter: parent.verticalCenter
-                width: 30
-                height: 30
+                width: Theme.heatmapMonthButtonSize
+                height: Theme.heatmapMonthButtonSize
                 iconName: "chevron-right"
                 iconColor: board.model.accent
                 disabledColor: Theme.heatmapMonthButtonDisabled
@@ -60,7 +60,7 @@ Item {
 
         Item {
             id: weekdays
-            y: header.height + 8
+            y: header.height + Theme.heatmapHeaderGap
             width: parent.width
             height: weekdayProbe.height
             Repeater {
@@ -68,13 +68,13 @@ Item {
                 Text {
                     required property int index
                     required property string modelData
-                    x: index * (board.cellSize + 4)
+                    x: index * (board.cellSize + Theme.heatmapCellGap)
                     width: board.cellSize
                     text: modelData
                     horizontalAlignment: Text.AlignHCenter
                     color: Theme.heatmapWeekdayText
                     font.family: Theme.fontFamily
-                    font.pixelSize: 10
+                    font.pixelSize: Theme.fontMicro
                     font.weight: 600
                 }
             }
@@ -83,13 +83,13 @@ Item {
                 visible: false
                 text: "一"
                 font.family: Theme.fontFamily
-                font.pixelSize: 10
+                font.pixelSize: Theme.fontMicro
                 font.weight: 600
             }
         }
         Item {
             id: grid
-            y: weekdays.y + weekdays.height + 5
+            y: weekdays.y + weekdays.height + Theme.heatmapWeekdayGap
             width: parent.width
             height: board.gridHeight
 
@@ -115,65 +115,65 @@ Item {
         x: placement.left
         y: placement.top
         width: placement.width
-        height: popoverLines.implicitHeight + 20
+        height: popoverLines.implicitHeight + 2 * Theme.heatmapPopoverPaddingVertical
         property alias dateText: dateLine.text
         property alias valueText: valueLine.text
 
         Rectangle {
             id: popoverShadowSource
             anchors.fill: parent
-            radius: 8
+            radius: Theme.radiusCard
             color: "black"
             visible: false
         }
         DropShadow {
             anchors.fill: parent
             source: popoverShadowSource
-            verticalOffset: 8
-            radius: 18
-            samples: 37
+            verticalOffset: Theme.heatmapPopoverShadowOffset
+            radius: Theme.heatmapPopoverShadowBlur
+            samples: 1 + 2 * Theme.heatmapPopoverShadowBlur
             color: Theme.heatmapPopoverShadow
             transparentBorder: true
         }
         Rectangle {
             anchors.fill: parent
-            radius: 8
+            radius: Theme.radiusCard
             color: Theme.heatmapPopoverFill
             border.width: 1
             border.color: Theme.heatmapPopoverBorder
         }
         Column {
             id: popoverLines
-            x: 12
-            y: 10
-            width: parent.width - 24
-            spacing: 5
+            x: Theme.heatmapPopoverPaddingHorizontal
+            y: Theme.heatmapPopoverPaddingVertical
+            width: parent.width - 2 * Theme.heatmapPopoverPaddingHorizontal
+            spacing: Theme.heatmapPopoverLineSpacing
             Text {
                 id: dateLine
                 width: parent.width
                 text: board.model.popoverDateText
                 color: Theme.heatmapPopoverDateText
                 font.family: Theme.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: Theme.fontCaption
                 font.weight: 500
                 elide: Text.ElideRight
             }
             Row {
-                spacing: 7
+                spacing: Theme.heatmapPopoverDotGap
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 7
-                    height: 7
-                    radius: 3.5
+                    width: Theme.heatmapPopoverDotSize
+                    height: Theme.heatmapPopoverDotSize
+                    radius: Theme.heatmapPopoverDotSize / 2
                     color: board.model.accent
                 }
                 Text {
                     id: valueLine
-                    width: popoverLines.width - 14
+                    width: popoverLines.width - (Theme.heatmapPopoverDotSize + Theme.heatmapPopoverDotGap)
                     text: board.model.popoverValueText
                     color: Theme.heatmapPopoverValueText
                     font.family: Theme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontLabel
                     font.weight: 800
                     maximumLineCount: 1
                     elide: Text.ElideRight

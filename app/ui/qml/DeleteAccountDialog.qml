@@ -15,26 +15,26 @@ Dialog {
     modal: true
     dim: true
     focus: true
-    width: Math.min(420, parent ? parent.width - 48 : 420)
+    width: Math.min(Theme.dialogMaxWidth, parent ? parent.width - 2 * Theme.dialogWindowMargin : Theme.dialogMaxWidth)
     anchors.centerIn: parent
-    padding: 24
+    padding: Theme.dialogPadding
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     // Raised well above the window (elevation 12): a wide soft shadow below the box.
     background: Item {
         RectangularGlow {
             anchors.fill: box
-            anchors.topMargin: 8
-            anchors.bottomMargin: -8
-            glowRadius: 18
-            spread: 0.05
+            anchors.topMargin: Theme.dialogShadowOffset
+            anchors.bottomMargin: -Theme.dialogShadowOffset
+            glowRadius: Theme.dialogShadowBlur
+            spread: Theme.dialogShadowSpread
             cornerRadius: box.radius + glowRadius
             color: Theme.dialogShadow
         }
         Rectangle {
             id: box
             anchors.fill: parent
-            radius: 10
+            radius: Theme.radiusDialog
             color: Theme.surface
             border.width: 1
             border.color: Theme.outline
@@ -42,12 +42,12 @@ Dialog {
     }
 
     contentItem: ColumnLayout {
-        spacing: 16
+        spacing: Theme.spacingBlocks
         Text {
             text: "删除账号？"
             color: Theme.onSurface
             font.family: Theme.fontFamily
-            font.pixelSize: 20
+            font.pixelSize: Theme.fontTitle
             font.bold: true
         }
         Text {
@@ -55,30 +55,30 @@ Dialog {
             text: "将删除“" + dialog.displayName + "”的本地登录信息。"
             color: Theme.onSurface
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontBody
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
         RowLayout {
-            spacing: 8
+            spacing: Theme.spacingSmall
             Layout.alignment: Qt.AlignRight
             FocusButton {
                 id: cancel
                 objectName: "delete-cancel"
                 text: "取消"
-                implicitHeight: 36
-                padding: 6
-                horizontalPadding: 8
+                implicitHeight: Theme.buttonHeight
+                verticalPadding: Theme.buttonPaddingVertical
+                horizontalPadding: Theme.buttonPaddingHorizontal
                 onClicked: dialog.reject()
                 background: Rectangle {
-                    radius: 6
+                    radius: Theme.radiusControl
                     color: cancel.hovered ? Theme.textButtonHover : "transparent"
                 }
                 contentItem: Text {
                     text: cancel.text
                     color: Theme.primary
                     font.family: Theme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontLabel
                     font.weight: 600
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -88,20 +88,20 @@ Dialog {
                 id: confirm
                 objectName: "delete-confirm"
                 text: "删除"
-                implicitHeight: 36
-                padding: 6
-                horizontalPadding: 8
+                implicitHeight: Theme.buttonHeight
+                verticalPadding: Theme.buttonPaddingVertical
+                horizontalPadding: Theme.buttonPaddingHorizontal
                 onClicked: dialog.accept()
                 background: Rectangle {
-                    radius: 6
+                    radius: Theme.radiusControl
                     color: Theme.error
                 }
                 contentItem: Row {
-                    spacing: 6
+                    spacing: Theme.spacingTight
                     AppIcon {
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 17
-                        height: 17
+                        width: Theme.controlIconSize
+                        height: Theme.controlIconSize
                         name: "delete"
                         color: Theme.onAccent
                     }
@@ -110,7 +110,7 @@ Dialog {
                         text: confirm.text
                         color: Theme.onAccent
                         font.family: Theme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontLabel
                         font.weight: 600
                     }
                 }

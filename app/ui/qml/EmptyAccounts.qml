@@ -13,12 +13,12 @@ Item {
     ColumnLayout {
         anchors.horizontalCenter: parent.horizontalCenter
         y: Math.max(0, (root.height - implicitHeight) / 2)
-        width: Math.min(360, root.width)
-        spacing: 12
+        width: Math.min(Theme.emptyStateMaxWidth, root.width)
+        spacing: Theme.spacingLarge
 
         AccountEmptyIllustration {
-            Layout.preferredWidth: 104
-            Layout.preferredHeight: 83.2
+            Layout.preferredWidth: Theme.emptyIllustrationWidth
+            Layout.preferredHeight: Theme.emptyIllustrationHeight
             Layout.alignment: Qt.AlignHCenter
             surface: Theme.surface
             outlineVariant: Theme.outline
@@ -29,7 +29,7 @@ Item {
             text: "还没有保存任何账号"
             color: Theme.onSurface
             font.family: Theme.fontFamily
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontHeading
             font.weight: 600
             Layout.alignment: Qt.AlignHCenter
         }
@@ -37,7 +37,7 @@ Item {
             text: "打开 WorkBuddy 登录后，点这里把当前登录态存到 Tavrolin，之后就能一键来回切换。"
             color: Theme.secondaryText
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontBody
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
@@ -47,22 +47,22 @@ Item {
             objectName: "empty-add-account"
             text: "添加账号"
             enabled: !root.busy
-            implicitHeight: 36
+            implicitHeight: Theme.buttonHeight
             Layout.fillWidth: true
             onClicked: root.addRequested()
             background: Rectangle {
-                radius: 6
+                radius: Theme.radiusControl
                 color: add.enabled ? Theme.primary : Theme.disabledFill
             }
             contentItem: Item {
                 implicitHeight: 20
                 Row {
                     anchors.centerIn: parent
-                    spacing: 6
+                    spacing: Theme.spacingTight
                     AppIcon {
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 17
-                        height: 17
+                        width: Theme.controlIconSize
+                        height: Theme.controlIconSize
                         name: "plus"
                         color: add.enabled ? Theme.onAccent : Theme.disabled
                     }
@@ -71,7 +71,7 @@ Item {
                         text: add.text
                         color: add.enabled ? Theme.onAccent : Theme.disabled
                         font.family: Theme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontLabel
                         font.weight: 600
                     }
                 }

@@ -7,7 +7,7 @@ import Tavrolin
 AbstractButton {
     id: control
     // Corner radius of the button's own shape; the ring follows it.
-    property real cornerRadius: 6
+    property real cornerRadius: Theme.radiusControl
 
     focusPolicy: Qt.TabFocus
     hoverEnabled: true

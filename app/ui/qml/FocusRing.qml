@@ -4,13 +4,13 @@ import Tavrolin
 // Where the keyboard is: a ring just outside the parent control while it has focus from
 // the keyboard (not from a click).
 Rectangle {
-    readonly property real gap: 3
+    readonly property real gap: Theme.focusRingGap
     objectName: "focus-ring"
     anchors.fill: parent
     anchors.margins: -gap
     z: 1
     color: "transparent"
-    border.width: 2
+    border.width: Theme.focusRingWidth
     border.color: Theme.focusRing
     visible: parent !== null && parent.visualFocus === true
 }

@@ -56,7 +56,7 @@ Item {
         Rectangle {
             id: shadowSource
             anchors.fill: parent
-            radius: 5
+            radius: Theme.radiusSmall
             color: "black"
             visible: false
         }
@@ -64,15 +64,15 @@ Item {
             anchors.fill: parent
             source: shadowSource
             visible: cell.shownShadow.a > 0.001
-            verticalOffset: 4
-            radius: 10
-            samples: 21
+            verticalOffset: Theme.heatmapCellShadowOffset
+            radius: Theme.heatmapCellShadowBlur
+            samples: 1 + 2 * Theme.heatmapCellShadowBlur
             color: cell.shownShadow
             transparentBorder: true
         }
         Rectangle {
             anchors.fill: parent
-            radius: 5
+            radius: Theme.radiusSmall
             color: cell.shownFill
             border.width: cell.shownBorderWidth
             border.color: cell.shownBorder
@@ -83,7 +83,7 @@ Item {
             text: cell.day
             color: cell.numberColor
             font.family: Theme.fontFamily
-            font.pixelSize: 10
+            font.pixelSize: Theme.fontMicro
             font.weight: cell.emphasis.weight
             lineHeight: 1
             visible: !cell.numberShadowed
@@ -92,8 +92,8 @@ Item {
             anchors.fill: number
             source: number
             visible: cell.numberShadowed
-            radius: 2
-            samples: 5
+            radius: Theme.heatmapNumberShadowBlur
+            samples: 1 + 2 * Theme.heatmapNumberShadowBlur
             color: Theme.heatmapNumberShadow
             transparentBorder: true
         }

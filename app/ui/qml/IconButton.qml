@@ -2,18 +2,18 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tavrolin
 
-// A 34 × 34 icon button whose tooltip also shows while it is disabled.
+// A round icon button whose tooltip also shows while it is disabled.
 Item {
     id: control
     property string iconName
     property color iconColor: Theme.onSurface
     property color disabledColor: Theme.disabled
     property string toolTipText
-    property real iconSize: 18
+    property real iconSize: Theme.iconButtonIconSize
     signal clicked()
 
-    implicitWidth: 34
-    implicitHeight: 34
+    implicitWidth: Theme.iconButtonSize
+    implicitHeight: Theme.iconButtonSize
     Accessible.role: Accessible.Button
     Accessible.name: toolTipText
 

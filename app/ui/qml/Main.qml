@@ -6,10 +6,10 @@ import Tavrolin
 Window {
     id: window
     objectName: "main-window"
-    width: 980
-    height: 660
-    minimumWidth: 880
-    minimumHeight: 560
+    width: Theme.windowWidth
+    height: Theme.windowHeight
+    minimumWidth: Theme.windowMinimumWidth
+    minimumHeight: Theme.windowMinimumHeight
     title: ""
     visible: false
     color: Theme.windowBackground

@@ -10,8 +10,8 @@ Rectangle {
     readonly property color tone: error ? Theme.error : Theme.successTone
     signal closed()
 
-    implicitHeight: Math.max(42, row.implicitHeight + 8)
-    radius: 6
+    implicitHeight: Math.max(Theme.bannerMinHeight, row.implicitHeight + 2 * Theme.bannerClosePadding)
+    radius: Theme.radiusControl
     color: Theme.withAlpha(tone, Theme.bannerFillAlpha)
     border.width: 1
     border.color: Theme.withAlpha(tone, Theme.bannerBorderAlpha)
@@ -21,21 +21,21 @@ Rectangle {
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 4
-        spacing: 10
+        anchors.leftMargin: Theme.bannerPadding
+        anchors.rightMargin: Theme.bannerClosePadding
+        spacing: Theme.spacingMedium
         AppIcon {
             name: banner.error ? "error-outline" : "check-circle"
             color: banner.tone
-            Layout.preferredWidth: 20
-            Layout.preferredHeight: 20
+            Layout.preferredWidth: Theme.bannerIconSize
+            Layout.preferredHeight: Theme.bannerIconSize
         }
         Text {
             objectName: "banner-text"
             text: banner.text
             color: Theme.onSurface
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontBody
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
@@ -45,7 +45,7 @@ Rectangle {
             objectName: "banner-close"
             iconName: "close"
             iconColor: banner.tone
-            iconSize: 16
+            iconSize: Theme.bannerCloseIconSize
             toolTipText: "关闭"
             onClicked: banner.closed()
         }

@@ -9,8 +9,8 @@ FocusButton {
     property string iconName
     property bool selected: false
 
-    implicitHeight: 44
-    cornerRadius: 8
+    implicitHeight: Theme.navigationItemHeight
+    cornerRadius: Theme.radiusCard
     checkable: false
     checked: selected
     Accessible.checkable: true
@@ -21,9 +21,9 @@ FocusButton {
             anchors.fill: selectedBackground
             source: selectedBackground
             visible: item.selected
-            verticalOffset: 3
-            radius: 10
-            samples: 21
+            verticalOffset: Theme.navigationShadowOffset
+            radius: Theme.navigationShadowBlur
+            samples: 1 + 2 * Theme.navigationShadowBlur
             color: Theme.navigationSelectedShadow
             transparentBorder: true
         }
@@ -32,23 +32,23 @@ FocusButton {
             anchors.fill: parent
             visible: item.selected
             direction: GradientBox.Horizontal
-            radius: 8
+            radius: Theme.radiusCard
             colors: Theme.navigationSelectedGradient
         }
         Rectangle {
             anchors.fill: parent
-            radius: 8
+            radius: Theme.radiusCard
             visible: !item.selected && item.hovered
             color: Theme.navigationHover
         }
     }
     contentItem: Row {
-        leftPadding: 14
-        spacing: 10
+        leftPadding: Theme.navigationItemPadding
+        spacing: Theme.spacingMedium
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter
-            width: 19
-            height: 19
+            width: Theme.navigationIconSize
+            height: Theme.navigationIconSize
             name: item.iconName
             color: item.selected ? Theme.navigationSelectedText : Theme.navigationText
         }
@@ -57,7 +57,7 @@ FocusButton {
             text: item.text
             color: item.selected ? Theme.navigationSelectedText : Theme.navigationText
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontBody
             font.weight: item.selected ? 600 : Font.Normal
         }
     }

@@ -56,7 +56,7 @@ Item {
                 Rectangle {
                     id: shadowSource
                     anchors.fill: parent
-                    radius: 8
+                    radius: Theme.radiusCard
                     color: Theme.tiltShadow
                     visible: false
                 }
@@ -65,7 +65,7 @@ Item {
                     source: shadowSource
                     verticalOffset: tilt.shownShadowOffset
                     radius: tilt.shownShadowBlur
-                    samples: 37
+                    samples: 1 + 2 * Theme.tiltShadowBlurLifted
                     color: Theme.withAlpha(Theme.tiltShadow, tilt.shownShadowOpacity)
                     transparentBorder: true
                     cached: false
@@ -79,7 +79,7 @@ Item {
 
                 TiltGlow {
                     anchors.fill: parent
-                    radius: 8
+                    radius: Theme.radiusCard
                     origin: tiltState.glowOrigin
                     opacity: tilt.shownGlow
                     visible: opacity > 0

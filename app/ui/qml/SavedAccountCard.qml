@@ -28,28 +28,28 @@ PressTilt {
     GradientBox {
         objectName: "account-card-" + root.uid
         anchors.fill: parent
-        radius: 8
+        radius: Theme.radiusCard
         direction: GradientBox.Diagonal
         colors: root.colors
         stops: [0, 0.52, 1]
-        borderWidth: root.current ? 2 : 1
+        borderWidth: root.current ? Theme.currentCardBorderWidth : 1
         borderColor: root.current ? Theme.primary : Theme.accountCardBorder
 
         ColumnLayout {
             anchors.fill: parent
-            anchors.margins: 16
-            anchors.topMargin: root.compact ? 13 : 16
-            anchors.bottomMargin: root.compact ? 11 : 14
+            anchors.margins: Theme.accountCardPadding
+            anchors.topMargin: root.compact ? Theme.accountCardTopPaddingCompact : Theme.accountCardPadding
+            anchors.bottomMargin: root.compact ? Theme.accountCardBottomPaddingCompact : Theme.accountCardBottomPadding
             spacing: 0
 
             RowLayout {
-                spacing: 12
+                spacing: Theme.spacingLarge
                 Layout.fillWidth: true
                 Rectangle {
-                    Layout.preferredWidth: 38
-                    Layout.preferredHeight: 38
+                    Layout.preferredWidth: Theme.avatarSize
+                    Layout.preferredHeight: Theme.avatarSize
                     Layout.alignment: Qt.AlignTop
-                    radius: 19
+                    radius: Theme.avatarSize / 2
                     color: Theme.avatarFill
                     border.width: 1
                     border.color: Theme.avatarBorder
@@ -59,19 +59,19 @@ PressTilt {
                         text: root.avatarText
                         color: root.ink
                         font.family: Theme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontBody
                         font.weight: 800
                     }
                 }
                 ColumnLayout {
-                    spacing: 6
+                    spacing: Theme.spacingTight
                     Layout.fillWidth: true
                     Text {
                         objectName: "account-name-" + root.uid
                         text: root.displayName
                         color: Theme.cardInk
                         font.family: Theme.fontFamily
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontHeading
                         font.weight: 700
                         maximumLineCount: 1
                         elide: Text.ElideRight
@@ -86,7 +86,7 @@ PressTilt {
                         ToolTip.delay: Theme.toolTipDelayMs
                     }
                     RowLayout {
-                        spacing: 6
+                        spacing: Theme.spacingTight
                         AccountMetaChip {
                             objectName: "account-type-" + root.uid
                             label: "账号类型"
@@ -124,15 +124,15 @@ PressTilt {
             }
             RowLayout {
                 Layout.fillWidth: true
-                Layout.topMargin: root.compact ? 8 : 12
+                Layout.topMargin: root.compact ? Theme.accountCardFooterGapCompact : Theme.accountCardFooterGap
                 ColumnLayout {
-                    spacing: 2
+                    spacing: Theme.spacingLines
                     Layout.fillWidth: true
                     Text {
                         text: "剩余积分"
                         color: Theme.accountCardLabel
                         font.family: Theme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontSmall
                     }
                     // Meant in tabular digits, as are the statistics' figures; Qt 6.4 has no way to
                     // ask a font for them (font features arrive in Qt 6.6), so digits keep the
@@ -142,7 +142,7 @@ PressTilt {
                         text: root.creditsText
                         color: Theme.cardInk
                         font.family: Theme.fontFamily
-                        font.pixelSize: root.compact ? 18 : 20
+                        font.pixelSize: root.compact ? Theme.fontFigureLargeCompact : Theme.fontFigureLarge
                         font.weight: 800
                         maximumLineCount: 1
                         elide: Text.ElideRight
@@ -170,21 +170,21 @@ PressTilt {
             objectName: "switch-account-" + root.uid
             text: switching ? "切换中" : "切换"
             enabled: !root.busy
-            implicitHeight: 34
-            leftPadding: 12
-            rightPadding: 14
+            implicitHeight: Theme.switchButtonHeight
+            leftPadding: Theme.switchButtonLeadingPadding
+            rightPadding: Theme.switchButtonTrailingPadding
             background: Rectangle {
-                radius: 6
+                radius: Theme.radiusControl
                 color: button.hovered && button.enabled ? Theme.switchButtonHover : Theme.switchButtonFill
                 border.width: 1
                 border.color: Theme.outline
             }
             contentItem: Row {
-                spacing: 6
+                spacing: Theme.spacingTight
                 AppIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 17
-                    height: 17
+                    width: Theme.controlIconSize
+                    height: Theme.controlIconSize
                     name: button.switching ? "hourglass" : "sync"
                     color: button.enabled ? Theme.primary : Theme.disabled
                 }
@@ -193,7 +193,7 @@ PressTilt {
                     text: button.text
                     color: button.enabled ? Theme.primary : Theme.disabled
                     font.family: Theme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontLabel
                     font.weight: 600
                 }
             }

@@ -12,24 +12,24 @@ GradientBox {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 16
-        anchors.topMargin: 22
-        spacing: 8
+        anchors.margins: Theme.sidebarPadding
+        anchors.topMargin: Theme.sidebarTopPadding
+        spacing: Theme.spacingSmall
 
         RowLayout {
-            spacing: 10
+            spacing: Theme.spacingMedium
             Layout.fillWidth: true
-            Layout.bottomMargin: 18
+            Layout.bottomMargin: Theme.sidebarBrandBottomMargin
             TavrolinLogo {
                 objectName: "sidebar-logo"
-                Layout.preferredWidth: 32
-                Layout.preferredHeight: 32
+                Layout.preferredWidth: Theme.sidebarLogoSize
+                Layout.preferredHeight: Theme.sidebarLogoSize
             }
             Text {
                 text: "Tavrolin"
                 color: Theme.sidebarTitle
                 font.family: Theme.fontFamily
-                font.pixelSize: 17
+                font.pixelSize: Theme.fontBrand
                 font.bold: true
                 maximumLineCount: 1
                 elide: Text.ElideRight
@@ -51,6 +51,14 @@ GradientBox {
             iconName: "bar-chart"
             selected: sidebar.model.section === "statistics"
             onClicked: sidebar.model.section = "statistics"
+            Layout.fillWidth: true
+        }
+        NavigationItem {
+            objectName: "nav-settings"
+            text: "设置"
+            iconName: "settings"
+            selected: sidebar.model.section === "settings"
+            onClicked: sidebar.model.section = "settings"
             Layout.fillWidth: true
         }
 

@@ -10,14 +10,14 @@ Item {
 
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(460, page.width - 48)
-        spacing: 12
+        width: Math.min(Theme.startupErrorMaxWidth, page.width - 2 * Theme.pagePadding)
+        spacing: Theme.spacingLarge
 
         AppIcon {
             name: "error-outline"
             color: Theme.error
-            Layout.preferredWidth: 32
-            Layout.preferredHeight: 32
+            Layout.preferredWidth: Theme.startupErrorIconSize
+            Layout.preferredHeight: Theme.startupErrorIconSize
             Layout.alignment: Qt.AlignHCenter
         }
         Text {
@@ -25,7 +25,7 @@ Item {
             text: "Tavrolin 无法启动"
             color: Theme.onSurface
             font.family: Theme.fontFamily
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontHeading
             font.weight: 600
             Layout.alignment: Qt.AlignHCenter
         }
@@ -34,7 +34,7 @@ Item {
             text: page.errorText
             color: Theme.secondaryText
             font.family: Theme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontSmall
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true

@@ -8,11 +8,11 @@ Flickable {
     objectName: "statistics-body"
     required property var statistics
     readonly property bool sideBySide: StatisticsLayout.cardsSideBySide(width)
-    readonly property real cardWidth: sideBySide ? (width - 18) / 2 : width
+    readonly property real cardWidth: sideBySide ? (width - Theme.statisticCardSpacing) / 2 : width
 
     clip: true
     contentWidth: width
-    contentHeight: cards.height + 16
+    contentHeight: cards.height + Theme.statisticsBottomPadding
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
 
@@ -20,7 +20,7 @@ Flickable {
         id: cards
         width: section.width
         height: section.sideBySide ? Math.max(credits.height, tokens.height)
-                                   : credits.height + 16 + tokens.height
+                                   : credits.height + Theme.statisticCardStackSpacing + tokens.height
 
         UsageStatisticCard {
             id: credits
@@ -34,8 +34,8 @@ Flickable {
         }
         UsageStatisticCard {
             id: tokens
-            x: section.sideBySide ? section.cardWidth + 18 : 0
-            y: section.sideBySide ? 0 : credits.height + 16
+            x: section.sideBySide ? section.cardWidth + Theme.statisticCardSpacing : 0
+            y: section.sideBySide ? 0 : credits.height + Theme.statisticCardStackSpacing
             width: section.cardWidth
             statistics: section.statistics
             title: "Token"

@@ -15,9 +15,9 @@ Item {
     property string iconName
     property var background: []
 
-    readonly property real innerWidth: width - 2 * 18
+    readonly property real innerWidth: width - 2 * Theme.statisticCardPadding
     readonly property bool bodySideBySide: StatisticsLayout.bodySideBySide(innerWidth)
-    implicitHeight: content.implicitHeight + 2 * 18
+    implicitHeight: content.implicitHeight + 2 * Theme.statisticCardPadding
     height: implicitHeight
 
     UsageStatisticCardModel {
@@ -27,23 +27,23 @@ Item {
     Rectangle {
         id: shadowSource
         anchors.fill: frame
-        radius: 8
+        radius: Theme.radiusCard
         color: "black"
         visible: false
     }
     DropShadow {
         anchors.fill: frame
         source: shadowSource
-        verticalOffset: 1
-        radius: 6
-        samples: 13
+        verticalOffset: Theme.statisticCardShadowOffset
+        radius: Theme.statisticCardShadowBlur
+        samples: 1 + 2 * Theme.statisticCardShadowBlur
         color: Theme.cardShadow
         transparentBorder: true
     }
     GradientBox {
         id: frame
         anchors.fill: parent
-        radius: 8
+        radius: Theme.radiusCard
         direction: GradientBox.Diagonal
         colors: card.background
         stops: [0, 0.56, 1]
@@ -53,24 +53,24 @@ Item {
 
     ColumnLayout {
         id: content
-        x: 18
-        y: 18
+        x: Theme.statisticCardPadding
+        y: Theme.statisticCardPadding
         width: card.innerWidth
-        spacing: 16
+        spacing: Theme.spacingBlocks
 
         RowLayout {
-            spacing: 10
+            spacing: Theme.spacingMedium
             Layout.fillWidth: true
-            Layout.preferredHeight: 32
+            Layout.preferredHeight: Theme.statisticIconTileSize
             Rectangle {
-                Layout.preferredWidth: 32
-                Layout.preferredHeight: 32
-                radius: 8
+                Layout.preferredWidth: Theme.statisticIconTileSize
+                Layout.preferredHeight: Theme.statisticIconTileSize
+                radius: Theme.radiusCard
                 color: Theme.statisticIconTile
                 AppIcon {
                     anchors.centerIn: parent
-                    width: 18
-                    height: 18
+                    width: Theme.statisticIconSize
+                    height: Theme.statisticIconSize
                     name: card.iconName
                     color: card.accent
                 }
@@ -80,7 +80,7 @@ Item {
                 text: card.title
                 color: Theme.cardInk
                 font.family: Theme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontHeading
                 font.bold: true
             }
             Text {
@@ -88,7 +88,7 @@ Item {
                 text: cardModel.busiestDayText
                 color: Theme.statisticSummaryText
                 font.family: Theme.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: Theme.fontCaption
                 horizontalAlignment: Text.AlignRight
                 maximumLineCount: 1
                 elide: Text.ElideRight
@@ -106,7 +106,7 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: card.bodySideBySide
                                     ? Math.max(summary.implicitHeight, board.implicitHeight)
-                                    : summary.implicitHeight + 28 + board.implicitHeight
+                                    : summary.implicitHeight + Theme.statisticBodyGap + board.implicitHeight
 
             UsageSummaryGrid {
                 id: summary
@@ -118,8 +118,8 @@ Item {
                 id: divider
                 x: card.bodySideBySide ? body.summaryWidth : 0
                 y: card.bodySideBySide ? 0 : summary.height
-                width: card.bodySideBySide ? 28 : body.width
-                height: card.bodySideBySide ? body.height : 28
+                width: card.bodySideBySide ? Theme.statisticBodyGap : body.width
+                height: card.bodySideBySide ? body.height : Theme.statisticBodyGap
                 Rectangle {
                     anchors.centerIn: parent
                     width: card.bodySideBySide ? 1 : parent.width

@@ -40,7 +40,7 @@ Item {
         Rectangle {
             id: shadowSource
             anchors.fill: parent
-            radius: 8
+            radius: Theme.radiusCard
             color: "black"
             visible: false
         }
@@ -48,29 +48,31 @@ Item {
             anchors.fill: parent
             source: shadowSource
             visible: tile.shownShadow.a > 0.001
-            verticalOffset: 5
-            radius: 12
-            samples: 25
+            verticalOffset: Theme.summaryTileShadowOffset
+            radius: Theme.summaryTileShadowBlur
+            samples: 1 + 2 * Theme.summaryTileShadowBlur
             color: tile.shownShadow
             transparentBorder: true
         }
         Rectangle {
             anchors.fill: parent
-            radius: 8
+            radius: Theme.radiusCard
             color: tile.shownBackground
             border.width: 1
             border.color: tile.shownBorder
         }
         Column {
             anchors.fill: parent
-            anchors.margins: 10
-            anchors.topMargin: Math.max(6, (tile.height - 48) / 2 - 2)
-            spacing: 4
+            anchors.margins: Theme.summaryTilePadding
+            // The content centred by its usual height, a little above the middle.
+            anchors.topMargin: Math.max(Theme.summaryTileMinTopPadding,
+                                        (tile.height - Theme.summaryTileContentHeight) / 2 - 2)
+            spacing: Theme.spacingTiny
             Text {
                 text: tile.label
                 color: tileState.label
                 font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontSmall
                 font.weight: 600
             }
             Text {
@@ -79,17 +81,17 @@ Item {
                 text: tile.value
                 color: Theme.cardInk
                 font.family: Theme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontFigure
                 font.weight: 800
                 fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 8
+                minimumPixelSize: Theme.fontFigureMinimum
                 maximumLineCount: 1
                 horizontalAlignment: Text.AlignLeft
             }
             Rectangle {
                 width: tile.shownBarWidth
-                height: 2
-                radius: 1
+                height: Theme.summaryTileBarHeight
+                radius: height / 2
                 color: tile.accent
                 opacity: tile.shownBarOpacity
             }

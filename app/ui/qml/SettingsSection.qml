@@ -1,0 +1,111 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tavrolin
+
+// The settings section: the warning before the signed-in account's credits run out. Every
+// change is saved at once.
+Item {
+    id: section
+    objectName: "settings-body"
+    required property AppStartup startup
+
+    SettingsModel {
+        id: settings
+        startup: section.startup
+    }
+
+    Rectangle {
+        id: card
+        width: Math.min(parent.width, Theme.settingsCardMaxWidth)
+        height: content.implicitHeight + 2 * Theme.settingsCardPadding
+        radius: Theme.radiusCard
+        color: Theme.surface
+        border.width: 1
+        border.color: Theme.statisticCardBorder
+
+        ColumnLayout {
+            id: content
+            x: Theme.settingsCardPadding
+            y: Theme.settingsCardPadding
+            width: card.width - 2 * Theme.settingsCardPadding
+            spacing: Theme.spacingMedium
+
+            RowLayout {
+                spacing: Theme.spacingMedium
+                Layout.fillWidth: true
+                Text {
+                    text: "积分不足提醒"
+                    color: Theme.onSurface
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontHeading
+                    font.weight: 600
+                    Layout.fillWidth: true
+                }
+                Switch {
+                    id: warningSwitch
+                    objectName: "low-credits-warning"
+                    enabled: settings.available
+                    checked: settings.lowCreditsWarning
+                    palette.dark: Theme.primary
+                    palette.midlight: Theme.withAlpha(Theme.outline, 0.4)
+                    Accessible.name: "积分不足提醒"
+                    onToggled: {
+                        settings.lowCreditsWarning = checked
+                        checked = Qt.binding(() => settings.lowCreditsWarning)
+                    }
+                }
+            }
+            Text {
+                text: "当前账号的剩余积分低于下限时，菜单栏图标提醒一次，并指出积分最多的账号；积分回到下限以上后再次低于下限时才会再提醒。"
+                color: Theme.secondaryText
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSmall
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            RowLayout {
+                spacing: Theme.spacingMedium
+                enabled: settings.available && settings.lowCreditsWarning
+                Text {
+                    text: "提醒下限"
+                    color: parent.enabled ? Theme.onSurface : Theme.disabled
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontBody
+                }
+                SpinBox {
+                    id: thresholdBox
+                    objectName: "low-credits-threshold"
+                    from: 0
+                    to: settings.maximumThreshold
+                    stepSize: 5
+                    editable: true
+                    value: settings.lowCreditsThreshold
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontBody
+                    Accessible.name: "提醒下限"
+                    onValueModified: {
+                        settings.lowCreditsThreshold = value
+                        value = Qt.binding(() => settings.lowCreditsThreshold)
+                    }
+                }
+                Text {
+                    text: "积分"
+                    color: parent.enabled ? Theme.secondaryText : Theme.disabled
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontBody
+                }
+            }
+            Text {
+                objectName: "settings-error"
+                visible: settings.errorText !== ""
+                text: settings.errorText
+                color: Theme.error
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSmall
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+    }
+}
