@@ -8,9 +8,12 @@
 // No operation named: all of them. "steps" runs the synchronous parts of a switch one by one.
 // For each hold the thread's own scheduler figures split it into time on the CPU, time
 // waiting for a CPU (other threads of ours or the machine's) and the rest, blocked in the
-// kernel (disk writes, fsync). The product's log lines that fall inside a hold show which
-// step it belongs to. Beside the timer, every event the loop delivers is timed, which tells
-// one long piece of work from many short ones in a row.
+// kernel (disk writes, fsync) or woken late by a busy host. "cpu ms" is the most time on a
+// CPU inside one hold: the program's own work, which a busy machine does not inflate. The
+// product's log lines that fall inside a hold show which step it belongs to. Beside the
+// timer, every event the loop delivers is timed, which tells one long piece of work from
+// many short ones in a row. Each hold's monotonic window, in seconds, is the one
+// `perf report --time` takes for a `perf record -k CLOCK_MONOTONIC` run.
 #include "usage_tree.h"
 
 #include "facade/account_session.h"
@@ -277,15 +280,17 @@ void measure(HoldProbe &probe, const QString &name, Operation operation)
 void printTable()
 {
     std::printf("\nGUI-thread holds per operation (probe: precise timer; hold = tick gap - interval)\n");
-    std::printf("%-26s %9s %7s %9s %8s %6s %10s %9s %6s  %s\n", "operation", "total ms", "ticks", "max ms", "p99 ms",
-                ">16ms", "in >16 ms", "event ms", ">16ev", "longest: cpu / cpu-wait / blocked ms");
+    std::printf("%-26s %9s %7s %9s %8s %8s %6s %10s %9s %6s  %s\n", "operation", "total ms", "ticks", "max ms",
+                "p99 ms", "cpu ms", ">16ms", "in >16 ms", "event ms", ">16ev", "longest: cpu / cpu-wait / blocked ms");
     for (const Result &result : results) {
         std::vector<double> values;
         double over = 0;
         int overCount = 0;
+        double mostCpu = 0;
         const Hold *longest = nullptr;
         for (const Hold &hold : result.holds) {
             values.push_back(hold.ms);
+            mostCpu = std::max(mostCpu, hold.cpuMs);
             if (hold.ms > frameBudgetMs) {
                 ++overCount;
                 over += hold.ms;
@@ -309,9 +314,9 @@ void printTable()
             longestEvent = std::max(longestEvent, event.ms);
             eventsOver += event.ms > frameBudgetMs ? 1 : 0;
         }
-        std::printf("%-26s %9.0f %7zu %9.1f %8.1f %6d %10.0f %9.1f %6d  %s\n", qPrintable(result.name), result.totalMs,
-                    result.holds.size(), longest != nullptr ? longest->ms : 0.0, percentile(values, 0.99), overCount,
-                    over, longestEvent, eventsOver, qPrintable(split));
+        std::printf("%-26s %9.0f %7zu %9.1f %8.1f %8.1f %6d %10.0f %9.1f %6d  %s\n", qPrintable(result.name),
+                    result.totalMs, result.holds.size(), longest != nullptr ? longest->ms : 0.0,
+                    percentile(values, 0.99), mostCpu, overCount, over, longestEvent, eventsOver, qPrintable(split));
         if (!result.note.isEmpty()) {
             std::printf("%-26s %s\n", "", qPrintable(result.note));
         }
@@ -336,8 +341,8 @@ void printHoldPlaces()
             const Hold &hold = sorted[i];
             const double begin = result.startMs + hold.atMs;
             const double end = begin + hold.ms + 2.0;
-            std::printf("  %7.1f ms at +%.0f ms (cpu %.1f, cpu-wait %.1f)\n", hold.ms, hold.atMs, hold.cpuMs,
-                        hold.runQueueMs);
+            std::printf("  %7.1f ms at +%.0f ms (cpu %.1f, cpu-wait %.1f; monotonic %.6f,%.6f)\n", hold.ms, hold.atMs,
+                        hold.cpuMs, hold.runQueueMs, begin / 1e3, end / 1e3);
             const LogLine *before = nullptr;
             for (const LogLine &line : result.log) {
                 if (line.atMs <= begin) {

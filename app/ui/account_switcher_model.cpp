@@ -9,18 +9,10 @@ AccountSwitcherModel::~AccountSwitcherModel() = default;
 
 void AccountSwitcherModel::setStartup(AppStartup *startup)
 {
-    if (m_startup == startup) {
-        return;
+    if (followStartup(m_startup, startup, this, &AccountSwitcherModel::start)) {
+        Q_EMIT startupChanged();
+        start();
     }
-    if (m_startup) {
-        disconnect(m_startup, nullptr, this, nullptr);
-    }
-    m_startup = startup;
-    if (m_startup) {
-        connect(m_startup, &AppStartup::statusChanged, this, &AccountSwitcherModel::start);
-    }
-    Q_EMIT startupChanged();
-    start();
 }
 
 void AccountSwitcherModel::componentComplete()

@@ -5,6 +5,7 @@
 #include "facade/settings_store.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QString>
 #include <QWindow>
@@ -55,6 +56,24 @@ private:
     std::unique_ptr<AccountSession> m_session;
     std::unique_ptr<SettingsStore> m_settings;
 };
+
+// Points a screen's model at a root's start-up: from now on onStatus runs at every change of
+// its status. False when the model already followed that start-up.
+template <typename Model>
+bool followStartup(QPointer<AppStartup> &followed, AppStartup *startup, Model *model, void (Model::*onStatus)())
+{
+    if (followed == startup) {
+        return false;
+    }
+    if (followed) {
+        QObject::disconnect(followed, nullptr, model, nullptr);
+    }
+    followed = startup;
+    if (followed) {
+        QObject::connect(followed, &AppStartup::statusChanged, model, onStatus);
+    }
+    return true;
+}
 
 // Prepares and shows the main window once the host has set it up.
 class WindowStartup : public QObject {

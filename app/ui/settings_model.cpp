@@ -8,18 +8,10 @@
 
 void SettingsModel::setStartup(AppStartup *startup)
 {
-    if (m_startup == startup) {
-        return;
+    if (followStartup(m_startup, startup, this, &SettingsModel::attach)) {
+        Q_EMIT startupChanged();
+        attach();
     }
-    if (m_startup) {
-        disconnect(m_startup, nullptr, this, nullptr);
-    }
-    m_startup = startup;
-    if (m_startup) {
-        connect(m_startup, &AppStartup::statusChanged, this, &SettingsModel::attach);
-    }
-    Q_EMIT startupChanged();
-    attach();
 }
 
 void SettingsModel::attach()

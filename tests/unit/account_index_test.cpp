@@ -30,6 +30,19 @@ QByteArray fixture(const char *name)
     return file.readAll();
 }
 
+// Saves the figure and tells whether the index on the disk held it when the caller resumed.
+QCoro::Task<bool> creditsOnDiskWhenResumed(AccountStore *store, QString uid, double credits)
+{
+    co_await store->saveCachedCredits(uid, credits);
+    const QList<AccountProfile> onDisk = co_await store->list();
+    for (const AccountProfile &profile : onDisk) {
+        if (profile.uid == uid) {
+            co_return profile.cachedCredits == credits;
+        }
+    }
+    co_return false;
+}
+
 class AccountIndexTest : public ::testing::Test, protected TempVault {
 protected:
     QList<AccountProfile> list() { return runTask(store.list()); }
@@ -219,4 +232,42 @@ TEST_F(AccountIndexTest, OverlappingUpdatesAllEndUpInTheIndex)
             EXPECT_TRUE(listed[i].lastUsedAt.has_value()) << i;
         }
     }
+}
+
+TEST_F(AccountIndexTest, EveryOverlappingIndexChangeIsOnTheDiskWhenItsCallerResumes)
+{
+    QStringList entries;
+    for (int i = 0; i < 20; ++i) {
+        entries.append(QStringLiteral(R"({"uid":"acc-%1","nickname":"","createdAt":1})").arg(i));
+    }
+    saveIndex('[' + entries.join(u',').toUtf8() + ']');
+
+    std::vector<QCoro::Task<bool>> callers;
+    for (int i = 0; i < 20; ++i) {
+        callers.push_back(creditsOnDiskWhenResumed(&store, QStringLiteral("acc-%1").arg(i), i + 0.5));
+    }
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(runTask(std::move(callers[i]))) << i;
+    }
+}
+
+TEST_F(AccountIndexTest, AFailedIndexWriteFailsEveryChangeItCarried)
+{
+    saveIndex(R"([{"uid":"a","nickname":"","createdAt":1},{"uid":"b","nickname":"","createdAt":1}])");
+    const QByteArray original = index();
+    // A file where the accounts folder belongs makes every index write fail.
+    const QString blocker = QStringLiteral("Library/Application Support/Tavrolin/accounts");
+    home.write(blocker, "in the way");
+    std::vector<QCoro::Task<void>> changes;
+    changes.push_back(store.saveCachedCredits("a", 1));
+    changes.push_back(store.saveCachedCredits("b", 2));
+    changes.push_back(store.markUsed("a"));
+    for (QCoro::Task<void> &change : changes) {
+        EXPECT_THROW(runTask(std::move(change)), FileSystemError);
+    }
+    EXPECT_EQ(index(), original);
+
+    ASSERT_TRUE(QFile::remove(home.file(blocker)));
+    runTask(store.saveCachedCredits("b", 2));
+    EXPECT_EQ(list().at(1).cachedCredits, 2.0);
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -234,6 +235,29 @@ TEST_P(UsageCacheTest, NothingCachedLeaksFromOneAccountToAnother)
     EXPECT_DOUBLE_EQ(mine.credits(UsagePeriod::today), 1.0);
     EXPECT_EQ(theirs.tokens(UsagePeriod::today), 200);
     EXPECT_DOUBLE_EQ(theirs.credits(UsagePeriod::today), 2.0);
+}
+
+TEST_P(UsageCacheTest, OverlappingBuildsEachEqualAColdBuild)
+{
+    db->addSession(QStringLiteral("mine"), uid);
+    db->addUsage(QStringLiteral("mine"), 10, localMillis(2026, 3, 27, 9), QStringLiteral(R"({"r": 1})"));
+    db->addSession(QStringLiteral("theirs"), otherUid);
+    db->addUsage(QStringLiteral("theirs"), 20, localMillis(2026, 3, 27, 9), QStringLiteral(R"({"r": 2})"));
+    writeLog(QStringLiteral("p/mine.jsonl"), {tokenLine(localMillis(2026, 3, 27, 10), 100)});
+    writeLog(QStringLiteral("p/theirs.jsonl"), {tokenLine(localMillis(2026, 3, 27, 10), 200)});
+    Service cold(
+        paths, [this] { return now; }, Service::ChangeWatching::statEveryFile);
+    const std::map<QString, UsageStatistics> expected{{uid, runTask(cold.read(uid))},
+                                                      {otherUid, runTask(cold.read(otherUid))}};
+
+    std::vector<std::pair<QString, QCoro::Task<UsageStatistics>>> builds;
+    for (const QString &who : {uid, otherUid, uid, otherUid}) {
+        builds.emplace_back(who, warm.read(who));
+    }
+    for (auto &[who, build] : builds) {
+        EXPECT_EQ(runTask(std::move(build)), expected.at(who)) << who.toStdString();
+    }
+    EXPECT_EQ(warm.cachedLogCount(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Watching, UsageCacheTest,

@@ -18,6 +18,12 @@ bool ChangeNotifier::watchFile(const QByteArray &path)
 
 void ChangeNotifier::markEverythingChanged()
 {
+    const std::lock_guard lock(m_mutex);
+    everythingChanged();
+}
+
+void ChangeNotifier::everythingChanged()
+{
     m_everythingChange = m_mark;
     m_lastChange = m_mark;
     m_changedPaths.clear();
@@ -25,6 +31,7 @@ void ChangeNotifier::markEverythingChanged()
 
 bool ChangeNotifier::changedSince(const QByteArray &path, quint64 mark) const
 {
+    const std::lock_guard lock(m_mutex);
     if (m_everythingChange > mark) {
         return true;
     }
@@ -36,11 +43,13 @@ bool ChangeNotifier::changedSince(const QByteArray &path, quint64 mark) const
 
 bool ChangeNotifier::entriesChangedSince(quint64 mark) const
 {
+    const std::lock_guard lock(m_mutex);
     return std::max(m_entriesChange, m_everythingChange) > mark;
 }
 
 bool ChangeNotifier::anythingChangedSince(quint64 mark) const
 {
+    const std::lock_guard lock(m_mutex);
     return m_lastChange > mark;
 }
 

@@ -33,7 +33,8 @@ public:
     // Whether changes to files below path reach the watches: local file systems only.
     [[nodiscard]] static bool reliableFor(const QByteArray &path);
 
-    // Reads the pending events. Calling thread only, like the queries below.
+    // Reads the pending events. Thread-safe, like everything below: a build checks the
+    // files it holds on pool threads.
     quint64 poll();
     // From now on every path counts as changed since any earlier mark.
     void markEverythingChanged();
@@ -50,7 +51,9 @@ private:
     ChangeNotifier(int fd, qsizetype maxWatches);
     bool watch(const QByteArray &path, bool directory);
     [[nodiscard]] bool withinBudget(int wd) const;
+    // These two with m_mutex held.
     void handle(int wd, quint32 mask, const char *name, quint64 mark);
+    void everythingChanged();
 
     struct Watch {
         bool directory = false;
@@ -60,7 +63,7 @@ private:
     FileDescriptor m_fd;
     qsizetype m_maxWatches;
     std::atomic<bool> m_broken{false};
-    std::mutex m_mutex; // guards m_watches against watch() on pool threads
+    mutable std::mutex m_mutex; // guards everything below: pool threads watch and ask
     QHash<int, Watch> m_watches;
     QHash<QByteArray, quint64> m_changedPaths; // path -> mark of its last event
     quint64 m_mark = 0;

@@ -76,9 +76,9 @@ bool ChangeNotifier::watch(const QByteArray &path, bool directory)
 
 quint64 ChangeNotifier::poll()
 {
-    const quint64 mark = ++m_mark;
     alignas(struct inotify_event) char buffer[64 * 1024];
     const std::lock_guard lock(m_mutex);
+    const quint64 mark = ++m_mark;
     for (;;) {
         const ssize_t length = ::read(m_fd.get(), buffer, sizeof buffer);
         if (length < 0 && errno == EINTR) {
@@ -97,7 +97,7 @@ quint64 ChangeNotifier::poll()
         }
     }
     if (m_changedPaths.size() > maxChangedPaths) {
-        markEverythingChanged();
+        everythingChanged();
     }
     return mark;
 }

@@ -18,6 +18,7 @@ bool ChangeNotifier::watch(const QByteArray &, bool)
 
 quint64 ChangeNotifier::poll()
 {
+    const std::lock_guard lock(m_mutex);
     return ++m_mark;
 }
 

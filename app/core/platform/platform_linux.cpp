@@ -2,6 +2,7 @@
 
 #include "core/platform/workbuddy_tools.h"
 #include "core/utils/fs.h"
+#include "core/utils/off_thread.h"
 
 #include <QProcess>
 
@@ -21,9 +22,12 @@ QCoro::Task<ProcessOutput> open(QString target)
         arguments.append(target);
         co_return co_await runProcess(QStringLiteral("xdg-open"), arguments);
     }
-    ProcessOutput output;
     const QString executable = bundleExecutable(target);
-    if (!QProcess::startDetached(executable, QStringList())) {
+    // Forking a process of hundreds of megabytes copies its page tables: a worker waits for it.
+    QCoro::Task<bool> starting = runOffThread([executable] { return QProcess::startDetached(executable); });
+    const bool started = co_await starting;
+    ProcessOutput output;
+    if (!started) {
         output.exitCode = 1;
         output.stdErr = QStringLiteral("cannot start %1").arg(executable);
     }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QFuture>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -57,4 +60,28 @@ requires std::is_void_v<std::invoke_result_t<Work &>> QCoro::Task<void> runOffTh
     if (error) {
         std::rethrow_exception(error);
     }
+}
+
+// A deleter that frees on Qt's thread pool what its last owner lets go of on the GUI thread:
+// freeing a structure of a million nodes takes about as long as building it. Anywhere else,
+// and once the application is gone, it frees at once.
+struct DeleteOffThread {
+    template <typename T>
+    void operator()(T *object) const
+    {
+        const QCoreApplication *const application = QCoreApplication::instance();
+        QThreadPool *const pool = QThreadPool::globalInstance();
+        if (application == nullptr || pool == nullptr || QThread::currentThread() != application->thread()) {
+            delete object;
+            return;
+        }
+        pool->start([object] { delete object; });
+    }
+};
+
+// std::make_shared for large results whose last owner may be the GUI thread.
+template <typename T, typename... Args>
+std::shared_ptr<T> makeSharedFreedOffThread(Args &&...args)
+{
+    return std::shared_ptr<T>(new T(std::forward<Args>(args)...), DeleteOffThread());
 }

@@ -29,7 +29,9 @@ qsizetype indexOfUid(const QList<AccountProfile> &profiles, const QString &uid)
 AccountStore::AccountStore(const PlatformPaths &paths, CryptoService &crypto, ProcessLock::Wait vaultWait) :
     m_paths(paths),
     m_crypto(crypto),
-    m_vaultLock(lockFile(), QStringLiteral("账号库正被另一个 Tavrolin 进程使用，请稍后再试。"), vaultWait)
+    m_vaultLock(lockFile(), QStringLiteral("账号库正被另一个 Tavrolin 进程使用，请稍后再试。"), vaultWait),
+    // Not a coroutine: it hands back the member's task.
+    m_indexChanges([this](std::vector<IndexChange> changes) { return writeIndexChanges(std::move(changes)); })
 {
 }
 
@@ -61,6 +63,11 @@ QCoro::Task<ProcessLock::Hold> AccountStore::holdVault()
     co_return co_await m_vaultLock.hold();
 }
 
+AccountStore::Places AccountStore::places() const
+{
+    return Places{vaultDir(), accountsDir(), indexFile()};
+}
+
 QString AccountStore::accountFile(const QString &uid, FileKind kind) const
 {
     QString suffix;
@@ -79,6 +86,16 @@ QString AccountStore::accountFile(const QString &uid, FileKind kind) const
         break;
     }
     return Fs::join({accountsDir(), uid + suffix});
+}
+
+QStringList AccountStore::accountFiles(const QString &uid) const
+{
+    QStringList files;
+    for (const FileKind kind :
+         {FileKind::bundle, FileKind::credential, FileKind::authDocument, FileKind::accountSnapshot}) {
+        files.append(accountFile(uid, kind));
+    }
+    return files;
 }
 
 void AccountStore::validateUid(const QString &uid)
@@ -104,15 +121,14 @@ std::optional<QString> AccountStore::accountSnapshotUid(const QString &snapshot)
     return AuthBundle::isSafeUid(uid) ? std::optional(uid) : std::nullopt;
 }
 
-AccountStore::IndexContent AccountStore::readIndex() const
+AccountStore::IndexContent AccountStore::readIndex(const QString &indexFile)
 {
     IndexContent index;
     try {
-        const QString path = indexFile();
-        if (!Fs::exists(path)) {
+        if (!Fs::exists(indexFile)) {
             return index;
         }
-        const QByteArray content = Fs::readAll(path);
+        const QByteArray content = Fs::readAll(indexFile);
         index.damaged = !content.isEmpty();
         if (!decodeUtf8Strict(content)) {
             return index;
@@ -137,63 +153,93 @@ AccountStore::IndexContent AccountStore::readIndex() const
 
 QCoro::Task<QList<AccountProfile>> AccountStore::list() const
 {
-    co_return readIndex().profiles;
+    co_return readIndex(indexFile()).profiles;
 }
 
-void AccountStore::ensureDirs() const
+void AccountStore::ensureDirs(const Places &places)
 {
-    for (const QString &directory : {vaultDir(), accountsDir()}) {
+    for (const QString &directory : {places.vaultDir, places.accountsDir}) {
         Fs::createDirectories(directory);
         FilePerm::restrictDir(directory);
     }
 }
 
-void AccountStore::writeIndex(const QList<AccountProfile> &profiles, bool replacesDamaged) const
+void AccountStore::writeIndex(const Places &places, const QList<AccountProfile> &profiles, bool replacesDamaged)
 {
-    ensureDirs();
+    ensureDirs(places);
+    // The accounts a damaged index listed cannot be read back, but its bytes may still be
+    // recoverable by hand: they are kept beside the vault instead of being overwritten.
     if (replacesDamaged) {
-        keepDamagedIndex();
+        setDamagedAside(places.indexFile);
     }
     Json array = Json::array();
     for (const AccountProfile &profile : profiles) {
         array.push_back(profile.toJson());
     }
-    writeAtomic(indexFile(), JsonX::encodePretty(array));
+    writeAtomic(places.indexFile, JsonX::encodePretty(array));
 }
 
-// The accounts a damaged index listed cannot be read back, but its bytes may still be
-// recoverable by hand: they are kept beside the vault instead of being overwritten.
-void AccountStore::keepDamagedIndex() const
+QCoro::Task<void> AccountStore::writeIndexChanges(std::vector<IndexChange> changes)
 {
-    setDamagedAside(indexFile());
+    const ProcessLock::Hold vault = co_await holdVault();
+    QCoro::Task<void> writing = runOffThread([places = places(), changes = std::move(changes)] {
+        IndexContent index = readIndex(places.indexFile);
+        bool changed = false;
+        for (const IndexChange &change : changes) {
+            changed = change(index.profiles) || changed;
+        }
+        if (changed) {
+            writeIndex(places, index.profiles, index.damaged);
+        }
+    });
+    co_await writing;
 }
 
-void AccountStore::record(AccountProfile profile) const
+QCoro::Task<AsyncMutex::Lock> AccountStore::exclusiveTurn()
 {
-    IndexContent index = readIndex();
-    QList<AccountProfile> &profiles = index.profiles;
-    const qsizetype position = indexOfUid(profiles, profile.uid);
-    if (position < 0) {
-        profiles.append(std::move(profile));
-    } else {
-        profiles[position] = preserveCachedCredits(profile, profiles[position]);
+    AsyncMutex::Lock turn = co_await m_updates.lock();
+    co_await m_indexChanges.settled();
+    co_return std::move(turn);
+}
+
+QCoro::Task<void> AccountStore::commitIndexChange(IndexChange change)
+{
+    QFuture<void> written;
+    {
+        // The turn only places the change among the updates: the next one goes on while
+        // this change waits for its write.
+        const AsyncMutex::Lock turn = co_await m_updates.lock();
+        written = m_indexChanges.add(std::move(change));
     }
-    writeIndex(profiles, index.damaged);
+    co_await written;
+}
+
+QCoro::Task<void> AccountStore::record(AccountProfile profile)
+{
+    QFuture<void> written = m_indexChanges.add([profile = std::move(profile)](QList<AccountProfile> &profiles) {
+        const qsizetype position = indexOfUid(profiles, profile.uid);
+        if (position < 0) {
+            profiles.append(profile);
+        } else {
+            profiles[position] = preserveCachedCredits(profile, profiles[position]);
+        }
+        return true;
+    });
+    co_await written;
 }
 
 QCoro::Task<void> AccountStore::markUsed(QString uid)
 {
     validateUid(uid);
-    const AsyncMutex::Lock turn = co_await m_updates.lock();
-    const ProcessLock::Hold vault = co_await holdVault();
-    IndexContent index = readIndex();
-    QList<AccountProfile> &profiles = index.profiles;
-    const qsizetype position = indexOfUid(profiles, uid);
-    if (position < 0) {
-        co_return;
-    }
-    profiles[position] = profiles[position].copyWith(Clock::nowMs());
-    writeIndex(profiles, index.damaged);
+    QCoro::Task<void> marking = commitIndexChange([uid](QList<AccountProfile> &profiles) {
+        const qsizetype position = indexOfUid(profiles, uid);
+        if (position < 0) {
+            return false;
+        }
+        profiles[position] = profiles[position].copyWith(Clock::nowMs());
+        return true;
+    });
+    co_await marking;
 }
 
 QCoro::Task<void> AccountStore::saveCachedCredits(QString uid, double credits)
@@ -202,22 +248,21 @@ QCoro::Task<void> AccountStore::saveCachedCredits(QString uid, double credits)
     if (!std::isfinite(credits)) {
         co_return;
     }
-    const AsyncMutex::Lock turn = co_await m_updates.lock();
-    const ProcessLock::Hold vault = co_await holdVault();
-    IndexContent index = readIndex();
-    QList<AccountProfile> &profiles = index.profiles;
-    const qsizetype position = indexOfUid(profiles, uid);
-    // The refresh repeats every few seconds; an unchanged figure costs no disk write.
-    if (position < 0 || profiles[position].cachedCredits == credits) {
-        co_return;
-    }
-    profiles[position] = profiles[position].copyWith(std::nullopt, credits);
-    writeIndex(profiles, index.damaged);
+    QCoro::Task<void> saving = commitIndexChange([uid, credits](QList<AccountProfile> &profiles) {
+        const qsizetype position = indexOfUid(profiles, uid);
+        // The refresh repeats every few seconds; an unchanged figure costs no disk write.
+        if (position < 0 || profiles[position].cachedCredits == credits) {
+            return false;
+        }
+        profiles[position] = profiles[position].copyWith(std::nullopt, credits);
+        return true;
+    });
+    co_await saving;
 }
 
 QCoro::Task<void> AccountStore::sealTo(QString path, QByteArray plaintext)
 {
-    ensureDirs();
+    ensureDirs(places());
     const SealedText sealed = co_await m_crypto.seal(std::move(plaintext));
     // Tasks with their work in named variables: GCC 12 destroys temporaries of an awaited
     // expression twice.
@@ -232,14 +277,14 @@ QCoro::Task<void> AccountStore::save(AccountProfile profile, AuthBundle bundle)
     if (!bundle.isValid() || profile.uid != bundle.uid) {
         throw StateError(QStringLiteral("账号元数据与认证快照不匹配。"));
     }
-    const AsyncMutex::Lock turn = co_await m_updates.lock();
+    const AsyncMutex::Lock turn = co_await exclusiveTurn();
     const ProcessLock::Hold vault = co_await holdVault();
     // The encoded text holds everything from here on: the bundle goes with the work, so a
     // caller who moved it in gets its memory back before sealing.
     QCoro::Task<QByteArray> encoding = runOffThread([bundle = std::move(bundle)] { return bundle.encode(); });
     QByteArray plaintext = co_await encoding;
     co_await sealTo(accountFile(profile.uid, FileKind::bundle), std::move(plaintext));
-    record(std::move(profile));
+    co_await record(std::move(profile));
 }
 
 QCoro::Task<void> AccountStore::saveAuthorized(AccountProfile profile, QString credential)
@@ -248,16 +293,16 @@ QCoro::Task<void> AccountStore::saveAuthorized(AccountProfile profile, QString c
     if (credential.trimmed().isEmpty()) {
         throw ArgumentError(std::nullopt, QStringLiteral("授权凭据为空。"));
     }
-    const AsyncMutex::Lock turn = co_await m_updates.lock();
+    const AsyncMutex::Lock turn = co_await exclusiveTurn();
     const ProcessLock::Hold vault = co_await holdVault();
     co_await sealTo(accountFile(profile.uid, FileKind::credential), credential.toUtf8());
-    record(std::move(profile));
+    co_await record(std::move(profile));
 }
 
 QCoro::Task<void> AccountStore::saveAuthDocument(QString uid, QString document)
 {
     validateUid(uid);
-    const AsyncMutex::Lock turn = co_await m_updates.lock();
+    const AsyncMutex::Lock turn = co_await exclusiveTurn();
     const ProcessLock::Hold vault = co_await holdVault();
     co_await sealTo(accountFile(uid, FileKind::authDocument), document.toUtf8());
 }
@@ -268,7 +313,7 @@ QCoro::Task<void> AccountStore::saveAccountSnapshot(QString uid, QString snapsho
     if (accountSnapshotUid(snapshot) != uid) {
         throw StateError(QStringLiteral("账号快照与账号 uid 不匹配。"));
     }
-    const AsyncMutex::Lock turn = co_await m_updates.lock();
+    const AsyncMutex::Lock turn = co_await exclusiveTurn();
     const ProcessLock::Hold vault = co_await holdVault();
     co_await sealTo(accountFile(uid, FileKind::accountSnapshot), snapshot.toUtf8());
 }
@@ -337,29 +382,38 @@ QCoro::Task<std::optional<QString>> AccountStore::loadAccountSnapshot(QString ui
 QCoro::Task<void> AccountStore::deleteAccount(QString uid)
 {
     validateUid(uid);
-    const AsyncMutex::Lock turn = co_await m_updates.lock();
+    const AsyncMutex::Lock turn = co_await exclusiveTurn();
     const ProcessLock::Hold vault = co_await holdVault();
-    for (const FileKind kind :
-         {FileKind::bundle, FileKind::credential, FileKind::authDocument, FileKind::accountSnapshot}) {
-        const QString path = accountFile(uid, kind);
-        if (Fs::kindOf(path, false) != Fs::EntryKind::none) {
-            Fs::remove(path);
-        }
-    }
-    IndexContent index = readIndex();
-    QList<AccountProfile> &profiles = index.profiles;
-    profiles.removeIf([&uid](const AccountProfile &profile) { return profile.uid == uid; });
-    writeIndex(profiles, index.damaged);
-    // The key goes with the last account, but never while sealed files of another account
-    // remain (an index that was damaged and rewritten may no longer list them).
-    if (profiles.isEmpty() && !hasSealedAccountFiles()) {
+    // Unlinking a sealed login state of tens of megabytes waits for the disk like the index
+    // write does: both on a worker thread. With the turn held and the index changes asked
+    // for before written, the index is this update's to write.
+    QCoro::Task<bool> removing =
+        runOffThread([places = places(), files = accountFiles(uid), uid] { return removeAccount(places, files, uid); });
+    const bool vaultEmpty = co_await removing;
+    if (vaultEmpty) {
         co_await m_crypto.resetDek();
     }
 }
 
-bool AccountStore::hasSealedAccountFiles() const
+bool AccountStore::removeAccount(const Places &places, const QStringList &files, const QString &uid)
 {
-    const QStringList sealed = QDir(accountsDir())
+    for (const QString &path : files) {
+        if (Fs::kindOf(path, false) != Fs::EntryKind::none) {
+            Fs::remove(path);
+        }
+    }
+    IndexContent index = readIndex(places.indexFile);
+    QList<AccountProfile> &profiles = index.profiles;
+    profiles.removeIf([&uid](const AccountProfile &profile) { return profile.uid == uid; });
+    writeIndex(places, profiles, index.damaged);
+    // The key goes with the last account, but never while sealed files of another account
+    // remain (an index that was damaged and rewritten may no longer list them).
+    return profiles.isEmpty() && !hasSealedAccountFiles(places.accountsDir);
+}
+
+bool AccountStore::hasSealedAccountFiles(const QString &accountsDir)
+{
+    const QStringList sealed = QDir(accountsDir)
                                    .entryList({QStringLiteral("*.bin"), QStringLiteral("*.oauth"),
                                                QStringLiteral("*.auth"), QStringLiteral("*.account-snapshot")},
                                               QDir::Files | QDir::Hidden);

@@ -2,6 +2,7 @@
 
 #include "core/platform/platform_paths.h"
 #include "core/utils/async_mutex.h"
+#include "core/utils/group_commit.h"
 #include "core/utils/process_lock.h"
 #include "data/models/account_profile.h"
 #include "data/models/auth_bundle.h"
@@ -12,15 +13,19 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 // The vault of saved accounts: a plain index (accounts.json) and per-account sealed files.
-// Updates (index changes, sealing and deleting account files) run one after another in the
-// order they were asked for, so overlapping refreshes, switches and deletes never lose a
-// change, never bring back a deleted account and never seal under a key being removed.
-// Each update also holds the vault lock, which keeps other Tavrolin processes' updates out
-// meanwhile and reads the index only once it has it. Reads take no lock: every file is
-// replaced whole.
+// Updates (index changes, sealing and deleting account files) take effect one after another
+// in the order they were asked for, so overlapping refreshes, switches and deletes never
+// lose a change, never bring back a deleted account and never seal under a key being
+// removed. Changes of the index alone that are asked for while the index is being written
+// go to the disk together in its next write, still in their order; each caller resumes
+// once its change is on the disk. Every write holds the vault lock, which keeps other
+// Tavrolin processes' updates out meanwhile and reads the index only once it has it. Reads
+// take no lock: every file is replaced whole. Disk writes run on worker threads.
 class AccountStore {
 public:
     AccountStore(const PlatformPaths &paths, CryptoService &crypto, ProcessLock::Wait vaultWait = {});
@@ -62,25 +67,49 @@ public:
 private:
     enum class FileKind { bundle, credential, authDocument, accountSnapshot };
 
-    [[nodiscard]] QString accountFile(const QString &uid, FileKind kind) const;
+    // The vault's places as values, for work on a worker thread to own.
+    struct Places {
+        QString vaultDir;
+        QString accountsDir;
+        QString indexFile;
+    };
     struct IndexContent {
         QList<AccountProfile> profiles;
         // The file holds bytes that do not read as an index.
         bool damaged = false;
     };
+    // Changes the profiles in place; false when nothing changed and nothing is to be written.
+    using IndexChange = std::function<bool(QList<AccountProfile> &profiles)>;
 
-    [[nodiscard]] IndexContent readIndex() const;
-    [[nodiscard]] bool hasSealedAccountFiles() const;
-    void ensureDirs() const;
-    void writeIndex(const QList<AccountProfile> &profiles, bool replacesDamaged) const;
-    void keepDamagedIndex() const;
+    [[nodiscard]] Places places() const;
+    [[nodiscard]] QString accountFile(const QString &uid, FileKind kind) const;
+    // Every file the vault may hold for the account.
+    [[nodiscard]] QStringList accountFiles(const QString &uid) const;
+    static IndexContent readIndex(const QString &indexFile);
+    static bool hasSealedAccountFiles(const QString &accountsDir);
+    static void ensureDirs(const Places &places);
+    static void writeIndex(const Places &places, const QList<AccountProfile> &profiles, bool replacesDamaged);
+    // Reads the index, applies the changes in order and writes it back, on a worker thread
+    // since the write waits for the disk. The one writer of m_indexChanges.
+    QCoro::Task<void> writeIndexChanges(std::vector<IndexChange> changes);
+    // The turn of an update that changes more than the index: taken once every index change
+    // asked for before it is written, so that the disk changes in the order of the updates.
+    QCoro::Task<AsyncMutex::Lock> exclusiveTurn();
+    // An update of the index alone: it takes its turn, joins the next index write and
+    // resumes once that write is on the disk.
+    QCoro::Task<void> commitIndexChange(IndexChange change);
+    // Removes the account's files and index entry; true when the vault is left without any
+    // account or sealed file, so that the key may go.
+    static bool removeAccount(const Places &places, const QStringList &files, const QString &uid);
     QCoro::Task<void> sealTo(QString path, QByteArray plaintext);
     QCoro::Task<std::optional<QByteArray>> openFile(QString uid, FileKind kind);
     QCoro::Task<std::optional<QString>> openText(QString uid, FileKind kind);
-    void record(AccountProfile profile) const;
+    // Within an exclusive turn, so the index write takes this change alone.
+    QCoro::Task<void> record(AccountProfile profile);
 
     const PlatformPaths &m_paths;
     CryptoService &m_crypto;
     AsyncMutex m_updates;
     ProcessLock m_vaultLock;
+    GroupCommit<IndexChange> m_indexChanges;
 };

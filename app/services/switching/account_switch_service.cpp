@@ -7,6 +7,7 @@
 #include "core/utils/crash_point.h"
 #include "core/utils/fs.h"
 #include "core/utils/jsonx.h"
+#include "core/utils/off_thread.h"
 #include "data/workbuddy/workbuddy_domain.h"
 
 #include <QFileInfo>
@@ -54,6 +55,13 @@ void logRollBack(const char *step, const std::optional<QString> &error)
     } else {
         qCInfo(lcSwitch) << "roll back:" << step;
     }
+}
+
+// Replaces the account snapshot through a temporary of its own, as WorkBuddy expects.
+void writeAccountSnapshot(const QString &path, const QByteArray &content)
+{
+    Fs::createDirectories(QFileInfo(path).path());
+    writeAtomic(path, content, {path + snapshotTempSuffix, false});
 }
 
 bool isMemberMissing(const Json &object, const char *key)
@@ -214,7 +222,7 @@ QCoro::Task<void> AccountSwitchService::perform(std::shared_ptr<Run> run, Accoun
     run->snapshotTouched = true;
 
     if (run->hasLeavingAccount()) {
-        writeAtomic(switchMarkerPath(), run->previousUid->toUtf8());
+        co_await writeSwitchMarker(*run->previousUid);
     }
     run->authDocumentBefore = readAuthDocumentState();
     co_await putTargetLoginInPlace(run, target);
@@ -223,7 +231,7 @@ QCoro::Task<void> AccountSwitchService::perform(std::shared_ptr<Run> run, Accoun
     const QString targetSnapshot =
         targetSnapshotDocument(target, run->authDocument, editionType, run->savedSnapshot, credits);
     co_await replaceAccountSnapshot(targetSnapshot);
-    removeSwitchMarker();
+    co_await removeSwitchMarker();
     logStep("account snapshot written");
     crashPoint("switch.after-target-snapshot");
     run->report(SwitchStage::handingOverSessions);
@@ -320,7 +328,7 @@ QCoro::Task<void> AccountSwitchService::rollBack(std::shared_ptr<const Run> run)
         }
         if (run->authDocumentBefore) {
             try {
-                putBackAuthDocument(*run->authDocumentBefore);
+                co_await putBackAuthDocument(*run->authDocumentBefore);
                 logRollBack("auth document put back", std::nullopt);
             } catch (...) {
                 placesBack = false;
@@ -339,7 +347,7 @@ QCoro::Task<void> AccountSwitchService::rollBack(std::shared_ptr<const Run> run)
     }
     if (placesBack) {
         try {
-            removeSwitchMarker();
+            co_await removeSwitchMarker();
         } catch (...) {
             logRollBack("switch marker removed", Log::currentErrorText());
         }
@@ -390,13 +398,22 @@ bool AccountSwitchService::switchCutOffLeaving(const std::optional<QString> &uid
     }
 }
 
-void AccountSwitchService::removeSwitchMarker() const
+QCoro::Task<void> AccountSwitchService::writeSwitchMarker(QString leavingUid) const
 {
-    const QString marker = switchMarkerPath();
-    if (Fs::kindOf(marker, false) != Fs::EntryKind::none) {
-        Fs::remove(marker);
-        Fs::syncDirectory(m_store.vaultDir());
-    }
+    QCoro::Task<void> writing =
+        runOffThread([marker = switchMarkerPath(), content = leavingUid.toUtf8()] { writeAtomic(marker, content); });
+    co_await writing;
+}
+
+QCoro::Task<void> AccountSwitchService::removeSwitchMarker() const
+{
+    QCoro::Task<void> removing = runOffThread([marker = switchMarkerPath(), vaultDir = m_store.vaultDir()] {
+        if (Fs::kindOf(marker, false) != Fs::EntryKind::none) {
+            Fs::remove(marker);
+            Fs::syncDirectory(vaultDir);
+        }
+    });
+    co_await removing;
 }
 
 QString AccountSwitchService::markerPath() const
@@ -409,16 +426,19 @@ AccountSwitchService::AuthDocumentState AccountSwitchService::readAuthDocumentSt
     return AuthDocumentState{readIfExists(m_authDocumentPath), readIfExists(markerPath())};
 }
 
-void AccountSwitchService::putBackAuthDocument(const AuthDocumentState &state) const
+QCoro::Task<void> AccountSwitchService::putBackAuthDocument(AuthDocumentState state) const
 {
-    if (state.document) {
-        writeInPlace(m_authDocumentPath, *state.document);
-    } else {
-        deleteFileIfExists(m_authDocumentPath);
-    }
-    if (state.marker) {
-        writeInPlace(markerPath(), *state.marker);
-    }
+    QCoro::Task<void> writing = runOffThread([document = m_authDocumentPath, marker = markerPath(), state] {
+        if (state.document) {
+            writeInPlace(document, *state.document);
+        } else {
+            deleteFileIfExists(document);
+        }
+        if (state.marker) {
+            writeInPlace(marker, *state.marker);
+        }
+    });
+    co_await writing;
 }
 
 QCoro::Task<bool> AccountSwitchService::targetLoaded(QString uid) const
@@ -563,17 +583,20 @@ QString AccountSwitchService::normalizeDomain(const Json *value) const
 
 QCoro::Task<void> AccountSwitchService::writeAuthDocument(QString text) const
 {
-    deleteFileIfExists(markerPath());
     // Written in place, like WorkBuddy itself does, not through a temporary file.
-    writeInPlace(m_authDocumentPath, text.toUtf8());
-    co_return;
+    QCoro::Task<void> writing =
+        runOffThread([document = m_authDocumentPath, marker = markerPath(), content = text.toUtf8()] {
+            deleteFileIfExists(marker);
+            writeInPlace(document, content);
+        });
+    co_await writing;
 }
 
 QCoro::Task<void> AccountSwitchService::replaceAccountSnapshot(QString text) const
 {
-    Fs::createDirectories(QFileInfo(m_accountSnapshotPath).path());
-    writeAtomic(m_accountSnapshotPath, text.toUtf8(), {m_accountSnapshotPath + snapshotTempSuffix, false});
-    co_return;
+    QCoro::Task<void> writing =
+        runOffThread([path = m_accountSnapshotPath, content = text.toUtf8()] { writeAccountSnapshot(path, content); });
+    co_await writing;
 }
 
 QCoro::Task<void> AccountSwitchService::restoreAccountSnapshot(QString previousSnapshot, bool hadSnapshot) const

@@ -61,7 +61,8 @@ public:
     [[nodiscard]] QString normalizeAuthDocument(const QString &text) const;
     [[nodiscard]] QString normalizeDomain(const Json *value) const;
 
-    // Writers into WorkBuddy's places; file-system errors pass on.
+    // Writers into WorkBuddy's places, on a worker thread since each write is synced;
+    // file-system errors pass on.
     QCoro::Task<void> writeAuthDocument(QString text) const;
     QCoro::Task<void> replaceAccountSnapshot(QString text) const;
     QCoro::Task<void> restoreAccountSnapshot(QString previousSnapshot, bool hadSnapshot) const;
@@ -83,13 +84,14 @@ private:
     QCoro::Task<void> rollBack(std::shared_ptr<const Run> run) const;
     QCoro::Task<void> restartAfterFailure(bool wasRunning) const;
     [[nodiscard]] AuthDocumentState readAuthDocumentState() const;
-    void putBackAuthDocument(const AuthDocumentState &state) const;
+    QCoro::Task<void> putBackAuthDocument(AuthDocumentState state) const;
     [[nodiscard]] QString markerPath() const;
     // Stands in the vault while the switch changes WorkBuddy's places for a leaving account.
     [[nodiscard]] QString switchMarkerPath() const;
     // True while a switch away from uid (or from anyone, without a uid) was cut off midway.
     [[nodiscard]] bool switchCutOffLeaving(const std::optional<QString> &uid) const;
-    void removeSwitchMarker() const;
+    QCoro::Task<void> writeSwitchMarker(QString leavingUid) const;
+    QCoro::Task<void> removeSwitchMarker() const;
 
     const WorkBuddyLauncher &m_launcher;
     const IdentityResolver &m_identity;

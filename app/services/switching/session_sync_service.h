@@ -31,7 +31,8 @@ public:
     QCoro::Task<QString> createBackup() const;
     QCoro::Task<void> createBackupWithSystemSqlite(QString backup) const;
     QCoro::Task<QString> integrityCheck(QString backup) const;
-    void pruneBackups() const;
+    // Keeps the two newest backups in directory; unlinks databases, so not on the GUI thread.
+    static void pruneBackups(const QString &directory);
     [[nodiscard]] QString nextBackupFile(const QString &directory) const;
 
     static void deleteSidecars(const QString &file);

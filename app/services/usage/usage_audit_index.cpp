@@ -1,5 +1,6 @@
 #include "services/usage/usage_audit_index.h"
 
+#include "core/utils/off_thread.h"
 #include "services/usage/usage_file_reading.h"
 
 namespace UsageBuild {
@@ -27,7 +28,7 @@ std::vector<AuditIndex::Source> auditSources(const QByteArray &directory, std::v
 AuditScan scanAudit(std::vector<AuditIndex::Source> sources, AuditCache cache, qint64 takenAt)
 {
     AuditScan scan;
-    auto index = std::make_shared<AuditIndex>();
+    auto index = makeSharedFreedOffThread<AuditIndex>();
     index->settled = true;
     for (const AuditIndex::Source &source : sources) {
         const auto cached = cache.constFind(source.path);
@@ -43,7 +44,7 @@ AuditScan scanAudit(std::vector<AuditIndex::Source> sources, AuditCache cache, q
         if (!entries) {
             break;
         }
-        auto shared = std::make_shared<const UsageJson::AuditEntries>(std::move(*entries));
+        auto shared = makeSharedFreedOffThread<const UsageJson::AuditEntries>(std::move(*entries));
         const bool settled = stamp->settledAt(takenAt);
         scan.parsed.emplace_back(source.path, CachedAuditFile{*stamp, settled, shared});
         index->sources.push_back({source.path, *stamp});

@@ -1,5 +1,6 @@
 #include "services/usage/usage_database.h"
 
+#include "core/utils/off_thread.h"
 #include "services/usage/usage_json.h"
 
 #include <sqlite3.h>
@@ -147,11 +148,11 @@ std::array<FileStamp, 3> databaseStamps(const QByteArray &dbFile)
 
 std::shared_ptr<const DatabaseSnapshot> readDatabase(QByteArray dbFile, QByteArray uid, qint64 takenAt)
 {
-    auto snapshot = std::make_shared<DatabaseSnapshot>();
+    auto snapshot = makeSharedFreedOffThread<DatabaseSnapshot>();
     snapshot->stamps = databaseStamps(dbFile);
     snapshot->settled = std::all_of(snapshot->stamps.begin(), snapshot->stamps.end(),
                                     [takenAt](const FileStamp &stamp) { return stamp.settledAt(takenAt); });
-    auto rows = std::make_shared<DatabaseRows>(readRows(dbFile, uid));
+    auto rows = makeSharedFreedOffThread<DatabaseRows>(readRows(dbFile, uid));
     std::sort(rows->uuidMillisAscending.begin(), rows->uuidMillisAscending.end());
     snapshot->rows = std::move(rows);
     snapshot->uid = std::move(uid);

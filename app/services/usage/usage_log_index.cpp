@@ -1,5 +1,6 @@
 #include "services/usage/usage_log_index.h"
 
+#include "core/utils/off_thread.h"
 #include "services/usage/usage_file_reading.h"
 
 #include <sys/stat.h>
@@ -47,7 +48,7 @@ struct LogWalk {
 std::shared_ptr<const LogIndexSnapshot> walkProjects(QByteArray projectsDir, std::shared_ptr<ChangeNotifier> notifier,
                                                      std::optional<quint64> mark, qint64 takenAt)
 {
-    auto snapshot = std::make_shared<LogIndexSnapshot>();
+    auto snapshot = makeSharedFreedOffThread<LogIndexSnapshot>();
     const FileStamp root = FileStamp::of(projectsDir);
     struct stat info {};
     if (::stat(projectsDir.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {

@@ -5,6 +5,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/file_descriptor.h"
 #include "core/utils/local_time.h"
+#include "core/utils/off_thread.h"
 #include "services/usage/usage_database.h"
 #include "services/usage/usage_file_reading.h"
 #include "services/usage/usage_log_index.h"
@@ -138,6 +139,136 @@ std::vector<std::vector<LogJob *>> chunksByPath(std::vector<LogJob *> jobs)
         chunks[index * chunkCount / jobs.size()].push_back(jobs[index]);
     }
     return chunks;
+}
+
+using TokenLogCache = QHash<QByteArray, WorkBuddyUsageService::CachedTokenLog>;
+using LogPtr = std::shared_ptr<const TokenLog>;
+
+// One build's sessions and the way to each one's log, handed from phase to phase. Every pass
+// that looks up, copies or merges an entry per session runs on the thread pool, since with
+// ten thousand sessions one takes longer than a frame; the GUI thread only scans flags.
+struct LogLookup {
+    std::shared_ptr<ChangeNotifier> notifier; // the one the jobs point to
+    std::vector<LogJob> jobs;                 // one per distinct session
+    std::vector<size_t> jobOfRow;
+    std::vector<std::vector<LogJob *>> filesToCheck; // cached logs to stat, by folder
+
+    [[nodiscard]] bool anySearch() const
+    {
+        return std::any_of(jobs.begin(), jobs.end(), [](const LogJob &job) { return job.needsSearch; });
+    }
+};
+
+// Pairs each row's session with its cached log; watched files without a change since their
+// last check stand as they are, the others are to be statted.
+std::shared_ptr<LogLookup> planLookup(const DatabaseRows &rows, const QByteArray &zoneKey,
+                                      std::shared_ptr<ChangeNotifier> notifier, std::optional<quint64> mark,
+                                      const TokenLogCache &cache)
+{
+    auto lookup = makeSharedFreedOffThread<LogLookup>();
+    lookup->notifier = std::move(notifier);
+    ChangeNotifier *const watcher = lookup->notifier.get();
+    std::vector<LogJob> &jobs = lookup->jobs;
+    jobs.reserve(rows.sessions.size());
+    lookup->jobOfRow.reserve(rows.sessions.size());
+    // One job per distinct session: a session in several rows has one log.
+    QHash<QByteArray, size_t> jobOfSession;
+    for (const SessionUsage &session : rows.sessions) {
+        const QByteArray &sessionId = session.sessionId;
+        const auto existing = jobOfSession.constFind(sessionId);
+        if (existing != jobOfSession.cend()) {
+            lookup->jobOfRow.push_back(*existing);
+            continue;
+        }
+        LogJob job;
+        job.sessionId = sessionId;
+        job.zoneKey = zoneKey;
+        job.notifier = watcher;
+        job.mark = mark.value_or(0);
+        if (const auto cached = cache.constFind(sessionId); cached != cache.cend()) {
+            job.cached = *cached;
+        }
+        jobOfSession.insert(sessionId, jobs.size());
+        lookup->jobOfRow.push_back(jobs.size());
+        jobs.push_back(std::move(job));
+    }
+    std::vector<LogJob *> toCheck;
+    for (LogJob &job : jobs) {
+        if (!job.cached) {
+            job.needsSearch = true;
+        } else if (watcher != nullptr && job.cached->watchedSince &&
+                   !watcher->changedSince(job.cached->path, *job.cached->watchedSince)) {
+            reuseCached(job, job.cached->watchedSince);
+        } else {
+            toCheck.push_back(&job);
+        }
+    }
+    if (!toCheck.empty()) {
+        lookup->filesToCheck = chunksByPath(std::move(toCheck));
+    }
+    return lookup;
+}
+
+// The logs of the sessions that had none cached, or lost it, as the walk found them.
+void locateLogs(LogLookup &lookup, const LogIndexSnapshot &index)
+{
+    for (LogJob &job : lookup.jobs) {
+        if (!job.needsSearch) {
+            continue;
+        }
+        const auto found =
+            index.index.find(std::string(job.sessionId.constData(), size_t(job.sessionId.size())) + ".jsonl");
+        if (found != index.index.end()) {
+            job.parsePath = found->second;
+        }
+    }
+}
+
+std::vector<LogJob *> jobsToParse(LogLookup &lookup)
+{
+    std::vector<LogJob *> toParse;
+    for (LogJob &job : lookup.jobs) {
+        if (!job.parsePath.isEmpty()) {
+            toParse.push_back(&job);
+        }
+    }
+    return toParse;
+}
+
+struct LookupOutcome {
+    TokenLogCache cache;
+    std::shared_ptr<const std::vector<LogPtr>> logsByRow;
+    // Every log is proven current by the notifier's watches.
+    bool watchedThroughout = false;
+};
+
+// Takes what the build learned into the cache and lists each row's log.
+LookupOutcome finishLookup(const LogLookup &lookup, TokenLogCache cache, bool watchedThroughout)
+{
+    for (const LogJob &job : lookup.jobs) {
+        if (job.dropCached) {
+            cache.remove(job.sessionId);
+        }
+        if (job.parsed) {
+            cache.insert(job.sessionId, *job.parsed);
+        } else if (job.confirmedSince) {
+            const auto entry = cache.find(job.sessionId);
+            if (entry != cache.end() && entry->log == job.cached->log &&
+                entry->watchedSince.value_or(0) < *job.confirmedSince) {
+                entry->watchedSince = job.confirmedSince;
+            }
+        }
+        const bool proven =
+            !job.unreadable &&
+            (!job.log || (job.parsed ? job.parsed->watchedSince.has_value() : job.confirmedSince.has_value()));
+        watchedThroughout = watchedThroughout && proven;
+    }
+    auto logs = makeSharedFreedOffThread<std::vector<LogPtr>>();
+    logs->reserve(lookup.jobOfRow.size());
+    for (const size_t job : lookup.jobOfRow) {
+        logs->push_back(lookup.jobs[job].log);
+    }
+    return LookupOutcome{std::move(cache), std::move(logs), watchedThroughout};
 }
 
 } // namespace
@@ -334,6 +465,7 @@ QCoro::Task<UsageStatistics> WorkBuddyUsageService::read(QString uid)
     if (trimmedUid.isEmpty()) {
         co_return UsageStatistics::empty();
     }
+    const AsyncMutex::Lock turn = co_await m_building.lock();
     const UsageTime now = m_now();
     const std::optional<quint64> mark = pollChanges();
     StatisticsInput input;
@@ -358,7 +490,7 @@ QCoro::Task<UsageStatistics> WorkBuddyUsageService::read(QString uid)
         UsageStatistics statistics = last->computed.statistics;
         co_return statistics;
     }
-    auto result = std::make_shared<ResultSnapshot>();
+    auto result = makeSharedFreedOffThread<ResultSnapshot>();
     const bool incremental = last && last->input.sameButLogs(input);
     if (incremental) {
         result->computed = co_await QtConcurrent::run(updateStatistics, input, last->input, last->computed.totals);
@@ -402,104 +534,38 @@ QCoro::Task<WorkBuddyUsageService::LogsPtr> WorkBuddyUsageService::tokenLogs(Row
         co_return logsByRow;
     }
     const std::shared_ptr<ChangeNotifier> notifier = mark ? m_notifier : nullptr;
-
-    // One job per distinct session: a session in several rows has one log.
-    std::vector<LogJob> jobs;
-    QHash<QByteArray, size_t> jobOfSession;
-    std::vector<size_t> jobOfRow;
-    jobOfRow.reserve(rows->sessions.size());
-    for (const SessionUsage &session : rows->sessions) {
-        const QByteArray &sessionId = session.sessionId;
-        const auto existing = jobOfSession.constFind(sessionId);
-        if (existing != jobOfSession.cend()) {
-            jobOfRow.push_back(*existing);
-            continue;
-        }
-        LogJob job;
-        job.sessionId = sessionId;
-        job.zoneKey = zoneKey;
-        job.notifier = notifier.get();
-        job.mark = mark.value_or(0);
-        if (const auto cached = m_tokenLogCache.constFind(sessionId); cached != m_tokenLogCache.cend()) {
-            job.cached = *cached;
-        }
-        jobOfSession.insert(sessionId, jobs.size());
-        jobOfRow.push_back(jobs.size());
-        jobs.push_back(std::move(job));
-    }
-
-    // Watched files without a change since their last check stand as they are; the
-    // others are statted.
-    std::vector<LogJob *> cachedJobs;
-    for (LogJob &job : jobs) {
-        if (!job.cached) {
-            job.needsSearch = true;
-        } else if (notifier && job.cached->watchedSince &&
-                   !notifier->changedSince(job.cached->path, *job.cached->watchedSince)) {
-            reuseCached(job, job.cached->watchedSince);
-        } else {
-            cachedJobs.push_back(&job);
-        }
-    }
-    if (!cachedJobs.empty()) {
-        auto chunks = chunksByPath(std::move(cachedJobs));
-        co_await QtConcurrent::map(chunks, checkCachedChunk);
+    QCoro::Task<std::shared_ptr<LogLookup>> planning =
+        runOffThread([rows, zoneKey, notifier, mark, cache = m_tokenLogCache] {
+            return planLookup(*rows, zoneKey, notifier, mark, cache);
+        });
+    const std::shared_ptr<LogLookup> lookup = co_await planning;
+    if (!lookup->filesToCheck.empty()) {
+        QFuture<void> checking = QtConcurrent::map(lookup->filesToCheck, checkCachedChunk);
+        co_await checking;
     }
 
     bool watchedThroughout = notifier != nullptr;
-    const bool anySearch = std::any_of(jobs.begin(), jobs.end(), [](const LogJob &job) { return job.needsSearch; });
-    if (anySearch) {
+    if (lookup->anySearch()) {
         const auto index = co_await logIndex(mark);
         watchedThroughout = watchedThroughout && index->watchedSince.has_value();
-        for (LogJob &job : jobs) {
-            if (!job.needsSearch) {
-                continue;
-            }
-            const auto found =
-                index->index.find(std::string(job.sessionId.constData(), size_t(job.sessionId.size())) + ".jsonl");
-            if (found != index->index.end()) {
-                job.parsePath = found->second;
-            }
-        }
+        QCoro::Task<void> locating = runOffThread([lookup, index] { locateLogs(*lookup, *index); });
+        co_await locating;
     }
-
-    std::vector<LogJob *> toParse;
-    for (LogJob &job : jobs) {
-        if (!job.parsePath.isEmpty()) {
-            toParse.push_back(&job);
-        }
-    }
+    std::vector<LogJob *> toParse = jobsToParse(*lookup);
     if (!toParse.empty()) {
-        co_await QtConcurrent::map(toParse, [](LogJob *job) { parseLog(*job); });
+        QFuture<void> parsing = QtConcurrent::map(toParse, [](LogJob *job) { parseLog(*job); });
+        co_await parsing;
     }
 
-    // The merge into the shared cache happens here, on the calling thread.
-    for (LogJob &job : jobs) {
-        if (job.dropCached) {
-            m_tokenLogCache.remove(job.sessionId);
-        }
-        if (job.parsed) {
-            m_tokenLogCache.insert(job.sessionId, *job.parsed);
-        } else if (job.confirmedSince) {
-            const auto entry = m_tokenLogCache.find(job.sessionId);
-            if (entry != m_tokenLogCache.end() && entry->log == job.cached->log &&
-                entry->watchedSince.value_or(0) < *job.confirmedSince) {
-                entry->watchedSince = job.confirmedSince;
-            }
-        }
-        const bool proven =
-            !job.unreadable &&
-            (!job.log || (job.parsed ? job.parsed->watchedSince.has_value() : job.confirmedSince.has_value()));
-        watchedThroughout = watchedThroughout && proven;
-    }
-
-    auto logs = std::make_shared<std::vector<LogPtr>>();
-    logs->reserve(jobOfRow.size());
-    for (const size_t job : jobOfRow) {
-        logs->push_back(jobs[job].log);
-    }
-    LogsPtr logsByRow = std::move(logs);
-    if (watchedThroughout && m_notifier == notifier) {
+    // Builds run one at a time, so the cache is this build's to hand to the merge and back.
+    QCoro::Task<LookupOutcome> finishing =
+        runOffThread([lookup, cache = std::exchange(m_tokenLogCache, TokenLogCache()), watchedThroughout]() mutable {
+            return finishLookup(*lookup, std::move(cache), watchedThroughout);
+        });
+    LookupOutcome outcome = co_await finishing;
+    m_tokenLogCache = std::move(outcome.cache);
+    LogsPtr logsByRow = std::move(outcome.logsByRow);
+    if (outcome.watchedThroughout && m_notifier == notifier) {
         m_resolution = std::make_shared<const LogResolution>(LogResolution{rows, zoneKey, *mark, logsByRow});
     }
     co_return logsByRow;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/change_notifier.h"
+#include "core/utils/async_mutex.h"
 #include "core/utils/file_stamp.h"
 #include "data/models/usage_statistics.h"
 #include "data/workbuddy/workbuddy_paths.h"
@@ -30,8 +31,10 @@ struct LogIndexSnapshot;
 } // namespace UsageBuild
 
 // Builds the usage statistics of one WorkBuddy account from WorkBuddy's database, its
-// project session logs and its audit logs. Reads only. File and database work runs on the
-// thread pool; the parsed-log caches are touched only on the calling (GUI) thread.
+// project session logs and its audit logs. Reads only. File and database work, and every
+// pass over all sessions, runs on the thread pool, where large results are also freed.
+// Builds run one at a time: one that overlaps another waits for it and mostly finds its
+// result, and each hands the parsed-log cache to the pool and takes it back.
 //
 // A build runs every few seconds, so each keeps what it derived and the next one reuses it
 // where the sources provably did not change: the database rows while the database files keep
@@ -140,4 +143,5 @@ private:
     std::shared_ptr<const UsageBuild::LogIndexSnapshot> m_logIndex;
     std::shared_ptr<const LogResolution> m_resolution;
     std::shared_ptr<const ResultSnapshot> m_result;
+    AsyncMutex m_building;
 };
