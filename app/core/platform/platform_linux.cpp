@@ -2,7 +2,6 @@
 
 #include "core/platform/workbuddy_tools.h"
 #include "core/utils/fs.h"
-#include "core/utils/off_thread.h"
 
 #include <QProcess>
 
@@ -22,12 +21,11 @@ QCoro::Task<ProcessOutput> open(QString target)
         arguments.append(target);
         co_return co_await runProcess(QStringLiteral("xdg-open"), arguments);
     }
-    const QString executable = bundleExecutable(target);
-    // Forking a process of hundreds of megabytes copies its page tables: a worker waits for it.
-    QCoro::Task<bool> starting = runOffThread([executable] { return QProcess::startDetached(executable); });
-    const bool started = co_await starting;
     ProcessOutput output;
-    if (!started) {
+    const QString executable = bundleExecutable(target);
+    // Forked from the GUI thread: a child forked from a pool thread holds a copy of that thread
+    // alone, and whatever the other threads own looks leaked to it.
+    if (!QProcess::startDetached(executable, QStringList())) {
         output.exitCode = 1;
         output.stdErr = QStringLiteral("cannot start %1").arg(executable);
     }
