@@ -5,6 +5,7 @@
 #include "core/utils/off_thread.h"
 #include "core/utils/text.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -307,6 +308,20 @@ QByteArray SealedText::toBytes() const
     return text;
 }
 
+namespace {
+
+// OpenSSL keeps state per thread and frees it when the thread ends; a pool thread may end
+// after OpenSSL's own clean-up at exit, which then loses it. Workers free it as they finish.
+class ThreadCryptoStateRelease {
+public:
+    ThreadCryptoStateRelease() = default;
+    ThreadCryptoStateRelease(const ThreadCryptoStateRelease &) = delete;
+    ThreadCryptoStateRelease &operator=(const ThreadCryptoStateRelease &) = delete;
+    ~ThreadCryptoStateRelease() { OPENSSL_thread_stop(); }
+};
+
+} // namespace
+
 QCoro::Task<SealedText> CryptoService::seal(QByteArray plaintext)
 {
     const QByteArray key = co_await dek();
@@ -314,6 +329,7 @@ QCoro::Task<SealedText> CryptoService::seal(QByteArray plaintext)
     // A named task: GCC 12 destroys temporaries of an awaited expression twice.
     QCoro::Task<SealedText> sealing =
         runOffThread([key, nonce = std::move(nonce), text = std::move(plaintext)]() mutable {
+            const ThreadCryptoStateRelease release;
             QByteArray tag = sealGcm(key, nonce, text);
             return SealedText(std::move(nonce), std::move(text), std::move(tag));
         });
@@ -397,7 +413,9 @@ QCoro::Task<QByteArray> CryptoService::open(QByteArray stored)
     }
 
     const QByteArray key = co_await dek();
-    QCoro::Task<QByteArray> opening = runOffThread(
-        [envelope = std::move(envelope), key]() mutable { return openEnvelope(std::move(envelope), key); });
+    QCoro::Task<QByteArray> opening = runOffThread([envelope = std::move(envelope), key]() mutable {
+        const ThreadCryptoStateRelease release;
+        return openEnvelope(std::move(envelope), key);
+    });
     co_return co_await opening;
 }
