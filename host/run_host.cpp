@@ -4,6 +4,7 @@
 #include "host_window.h"
 #include "item_lookup.h"
 #include "menu_bar_icon.h"
+#include "start_report.h"
 
 #include "terminal_output.h"
 
@@ -148,14 +149,13 @@ void applyDevelopmentSize(QWindow &window)
 // after its first frame and quits; TAVROLIN_APPEARANCE=dark stands in for a dark system;
 // TAVROLIN_SECTION=statistics opens that section first and TAVROLIN_HOVER=<element> rests
 // the pointer on the element of that name before the picture is taken.
-void arrangeScreenshot(QQuickWindow &window, const QString &path, const QElapsedTimer &sinceStart)
+void arrangeScreenshot(QQuickWindow &window, const QString &path)
 {
     const QString section = qEnvironmentVariable("TAVROLIN_SECTION");
     const QString hover = qEnvironmentVariable("TAVROLIN_HOVER");
     QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window,
-        [&window, path, section, hover, &sinceStart] {
-            std::fprintf(stderr, "first frame after %lld ms\n", static_cast<long long>(sinceStart.elapsed()));
+        [&window, path, section, hover] {
             applyDevelopmentSize(window);
             if (!section.isEmpty()) {
                 QTimer::singleShot(2000, &window, [&window, section] {
@@ -238,9 +238,13 @@ int runHost(int argc, char **argv)
         attachMenuBar(menuBar, *startup, *window);
     }
 
+    // TAVROLIN_REPORT_START=1 (development aid) prints when the first frames were shown.
     const QString screenshot = qEnvironmentVariable("TAVROLIN_SCREENSHOT");
+    if (!screenshot.isEmpty() || qEnvironmentVariableIsSet("TAVROLIN_REPORT_START")) {
+        reportStartFrames(*window, sinceStart);
+    }
     if (!screenshot.isEmpty()) {
-        arrangeScreenshot(*window, screenshot, sinceStart);
+        arrangeScreenshot(*window, screenshot);
     }
     return app.exec();
 }
