@@ -1,38 +1,10 @@
 #include "ui/painted_shapes.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 
 #include <algorithm>
-
-GradientBox::GradientBox(QQuickItem *parent) : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-    connect(this, &GradientBox::appearanceChanged, this, [this] { update(); });
-}
-
-void GradientBox::paint(QPainter *painter)
-{
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF box(0, 0, width(), height());
-    const QPointF end = m_direction == Vertical     ? box.bottomLeft()
-                        : m_direction == Horizontal ? box.topRight()
-                                                    : box.bottomRight();
-    QLinearGradient gradient(box.topLeft(), end);
-    const qsizetype count = m_colors.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        const double at = i < m_stops.size() ? m_stops.at(i).toDouble() : (count > 1 ? double(i) / (count - 1) : 0);
-        gradient.setColorAt(at, m_colors.at(i).value<QColor>());
-    }
-    const double inset = m_borderWidth / 2;
-    const QRectF shape = box.adjusted(inset, inset, -inset, -inset);
-    const double radius = std::max(0.0, m_radius - inset);
-    painter->setBrush(gradient);
-    painter->setPen(m_borderWidth > 0 ? QPen(m_borderColor, m_borderWidth) : QPen(Qt::NoPen));
-    painter->drawRoundedRect(shape, radius, radius);
-}
 
 TiltGlow::TiltGlow(QQuickItem *parent) : QQuickPaintedItem(parent)
 {

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Tavrolin
 
 // The month heat map: month navigation, weekday row, day grid and the hovered day's popover.
@@ -119,21 +118,12 @@ Item {
         property alias dateText: dateLine.text
         property alias valueText: valueLine.text
 
-        Rectangle {
-            id: popoverShadowSource
+        BoxShadow {
             anchors.fill: parent
-            radius: Theme.radiusCard
-            color: "black"
-            visible: false
-        }
-        DropShadow {
-            anchors.fill: parent
-            source: popoverShadowSource
-            verticalOffset: Theme.heatmapPopoverShadowOffset
-            radius: Theme.heatmapPopoverShadowBlur
-            samples: 1 + 2 * Theme.heatmapPopoverShadowBlur
+            boxRadius: Theme.radiusCard
+            offsetY: Theme.heatmapPopoverShadowOffset
+            blur: Theme.heatmapPopoverShadowBlur
             color: Theme.heatmapPopoverShadow
-            transparentBorder: true
         }
         Rectangle {
             anchors.fill: parent

@@ -53,22 +53,13 @@ Item {
             y: 1.6 * cell.shownEmphasis * cell.direction.y
         }
 
-        Rectangle {
-            id: shadowSource
+        BoxShadow {
             anchors.fill: parent
-            radius: Theme.radiusSmall
-            color: "black"
-            visible: false
-        }
-        DropShadow {
-            anchors.fill: parent
-            source: shadowSource
             visible: cell.shownShadow.a > 0.001
-            verticalOffset: Theme.heatmapCellShadowOffset
-            radius: Theme.heatmapCellShadowBlur
-            samples: 1 + 2 * Theme.heatmapCellShadowBlur
+            boxRadius: Theme.radiusSmall
+            offsetY: Theme.heatmapCellShadowOffset
+            blur: Theme.heatmapCellShadowBlur
             color: cell.shownShadow
-            transparentBorder: true
         }
         Rectangle {
             anchors.fill: parent

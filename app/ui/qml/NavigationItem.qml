@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Tavrolin
 
 // One sidebar entry; usable at any time, also while an operation runs.
@@ -17,15 +16,13 @@ FocusButton {
     Accessible.checked: selected
 
     background: Item {
-        DropShadow {
+        BoxShadow {
             anchors.fill: selectedBackground
-            source: selectedBackground
             visible: item.selected
-            verticalOffset: Theme.navigationShadowOffset
-            radius: Theme.navigationShadowBlur
-            samples: 1 + 2 * Theme.navigationShadowBlur
+            boxRadius: Theme.radiusCard
+            offsetY: Theme.navigationShadowOffset
+            blur: Theme.navigationShadowBlur
             color: Theme.navigationSelectedShadow
-            transparentBorder: true
         }
         GradientBox {
             id: selectedBackground

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Tavrolin
 
 // Wraps a card: it leans toward the pointer, lifts and glows while hovered, tilts more
@@ -53,23 +52,12 @@ Item {
                 anchors.fill: parent
                 transform: Translate { y: tilt.shownOffsetY }
 
-                Rectangle {
-                    id: shadowSource
+                BoxShadow {
                     anchors.fill: parent
-                    radius: Theme.radiusCard
-                    color: Theme.tiltShadow
-                    visible: false
-                }
-                DropShadow {
-                    anchors.fill: parent
-                    source: shadowSource
-                    verticalOffset: tilt.shownShadowOffset
-                    radius: tilt.shownShadowBlur
-                    samples: 1 + 2 * Theme.tiltShadowBlurLifted
+                    boxRadius: Theme.radiusCard
+                    offsetY: tilt.shownShadowOffset
+                    blur: tilt.shownShadowBlur
                     color: Theme.withAlpha(Theme.tiltShadow, tilt.shownShadowOpacity)
-                    transparentBorder: true
-                    cached: false
-                    opacity: 1
                 }
 
                 Item {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tavrolin
 
 // One measure's card: header with the busiest day, the four period tiles and the month
@@ -24,21 +23,12 @@ Item {
         id: cardModel
     }
 
-    Rectangle {
-        id: shadowSource
+    BoxShadow {
         anchors.fill: frame
-        radius: Theme.radiusCard
-        color: "black"
-        visible: false
-    }
-    DropShadow {
-        anchors.fill: frame
-        source: shadowSource
-        verticalOffset: Theme.statisticCardShadowOffset
-        radius: Theme.statisticCardShadowBlur
-        samples: 1 + 2 * Theme.statisticCardShadowBlur
+        boxRadius: Theme.radiusCard
+        offsetY: Theme.statisticCardShadowOffset
+        blur: Theme.statisticCardShadowBlur
         color: Theme.cardShadow
-        transparentBorder: true
     }
     GradientBox {
         id: frame

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Tavrolin
 
 // One period total. It has no action; it only answers hover and press.
@@ -37,22 +36,13 @@ Item {
         anchors.fill: parent
         scale: tile.shownScale
 
-        Rectangle {
-            id: shadowSource
+        BoxShadow {
             anchors.fill: parent
-            radius: Theme.radiusCard
-            color: "black"
-            visible: false
-        }
-        DropShadow {
-            anchors.fill: parent
-            source: shadowSource
             visible: tile.shownShadow.a > 0.001
-            verticalOffset: Theme.summaryTileShadowOffset
-            radius: Theme.summaryTileShadowBlur
-            samples: 1 + 2 * Theme.summaryTileShadowBlur
+            boxRadius: Theme.radiusCard
+            offsetY: Theme.summaryTileShadowOffset
+            blur: Theme.summaryTileShadowBlur
             color: tile.shownShadow
-            transparentBorder: true
         }
         Rectangle {
             anchors.fill: parent

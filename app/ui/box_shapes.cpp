@@ -1,0 +1,183 @@
+#include "ui/box_shapes.h"
+
+#include "ui/rounded_box_mesh.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGGeometryNode>
+#include <QSGImageNode>
+#include <QSGRendererInterface>
+#include <QSGVertexColorMaterial>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+RoundedBoxMesh::Colouring uniform(const QColor &colour)
+{
+    return [colour](QPointF) { return colour; };
+}
+
+// Replaces the node's triangles with the mesh's; makes the node on the first call.
+QSGNode *showMesh(QSGNode *old, const RoundedBoxMesh &mesh)
+{
+    auto *node = static_cast<QSGGeometryNode *>(old);
+    if (node == nullptr) {
+        auto owned = std::make_unique<QSGGeometryNode>();
+        owned->setGeometry(
+            new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0, 0, QSGGeometry::UnsignedShortType));
+        owned->setMaterial(new QSGVertexColorMaterial);
+        owned->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
+        node = owned.release(); // the scene graph owns its nodes
+    }
+    mesh.fill(*node->geometry());
+    node->markDirty(QSGNode::DirtyGeometry);
+    return node;
+}
+
+// Qt Quick's software renderer draws no custom geometry: there the item shows an image.
+bool drawsGeometry(const QQuickWindow *window)
+{
+    return window == nullptr || window->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+}
+
+QSGNode *showImage(QSGNode *old, QQuickItem &item, const std::function<void(QPainter &)> &paint)
+{
+    QQuickWindow *window = item.window();
+    const qreal scale = window->effectiveDevicePixelRatio();
+    QImage image((item.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paint(painter);
+    }
+    auto *node = static_cast<QSGImageNode *>(old);
+    if (node == nullptr) {
+        node = window->createImageNode();
+        node->setOwnsTexture(true);
+    }
+    node->setTexture(window->createTextureFromImage(image));
+    node->setRect(item.boundingRect());
+    return node;
+}
+
+// Half a pixel on either side of an edge fades out, which anti-aliases it.
+constexpr qreal halfPixel = 0.5;
+
+} // namespace
+
+GradientBox::GradientBox(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+    connect(this, &GradientBox::appearanceChanged, this, &QQuickItem::update);
+}
+
+void GradientBox::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        update();
+    }
+}
+
+QGradientStops GradientBox::gradientStops() const
+{
+    QGradientStops stops;
+    const qsizetype count = m_colors.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const double at = i < m_stops.size() ? m_stops.at(i).toDouble() : (count > 1 ? double(i) / (count - 1) : 0);
+        stops.append({at, m_colors.at(i).value<QColor>()});
+    }
+    return stops;
+}
+
+QSGNode *GradientBox::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*data*/)
+{
+    const QRectF box = boundingRect();
+    if (box.isEmpty() || m_colors.isEmpty()) {
+        delete old;
+        return nullptr;
+    }
+    const QPointF end = m_direction == Vertical     ? box.bottomLeft()
+                        : m_direction == Horizontal ? box.topRight()
+                                                    : box.bottomRight();
+    if (!drawsGeometry(window())) {
+        return showImage(old, *this, [&](QPainter &painter) {
+            QLinearGradient gradient(box.topLeft(), end);
+            gradient.setStops(gradientStops());
+            const qreal inset = m_borderWidth / 2;
+            const QRectF shape = box.adjusted(inset, inset, -inset, -inset);
+            const qreal radius = std::max<qreal>(0, m_radius - inset);
+            painter.setBrush(gradient);
+            painter.setPen(m_borderWidth > 0 ? QPen(m_borderColor, m_borderWidth) : QPen(Qt::NoPen));
+            painter.drawRoundedRect(shape, radius, radius);
+        });
+    }
+    const RoundedBoxMesh::Colouring gradient = linearGradient(box.topLeft(), end, gradientStops());
+    const RoundedBoxMesh::Colouring clear = uniform(Qt::transparent);
+    RoundedBoxMesh mesh(box, m_radius);
+    // As QPainter fills a bordered shape: up to the middle of its border.
+    const qreal fillEdge = m_borderWidth > 0 ? -m_borderWidth / 2 : 0;
+    mesh.addInside(fillEdge - halfPixel, gradient);
+    mesh.addBand(fillEdge - halfPixel, gradient, fillEdge + halfPixel, clear);
+    if (m_borderWidth > 0 && m_borderColor.alpha() > 0) {
+        // Drawn over the fill from the edge inwards, with both of its sides anti-aliased.
+        const qreal width = std::max<qreal>(m_borderWidth, 1);
+        QColor border = m_borderColor;
+        border.setAlphaF(border.alphaF() * std::min<qreal>(m_borderWidth, 1));
+        const RoundedBoxMesh::Colouring line = uniform(border);
+        mesh.addBand(-width - halfPixel, clear, -width + halfPixel, line);
+        mesh.addBand(-width + halfPixel, line, -halfPixel, line);
+        mesh.addBand(-halfPixel, line, halfPixel, clear);
+    }
+    return showMesh(old, mesh);
+}
+
+BoxShadow::BoxShadow(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+    connect(this, &BoxShadow::appearanceChanged, this, &QQuickItem::update);
+}
+
+void BoxShadow::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        update();
+    }
+}
+
+QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*data*/)
+{
+    const QRectF box = boundingRect().translated(0, m_offsetY);
+    // Like a blurred copy of the box, which needs shaders, it has no look in the software renderer.
+    if (box.isEmpty() || m_color.alpha() == 0 || !drawsGeometry(window())) {
+        delete old;
+        return nullptr;
+    }
+    // The deviation Qt's gaussian blur gives a radius, and the kernel's reach.
+    const qreal blur = std::max<qreal>(m_blur, 0);
+    const qreal deviation = (blur + 1) / 3.3333;
+    const qreal reach = std::max(blur, halfPixel);
+    RoundedBoxMesh mesh(box, m_boxRadius);
+    const qreal radius = std::clamp<qreal>(m_boxRadius, 0, std::min(box.width(), box.height()) / 2);
+    const qreal inner = -std::min(reach, radius);
+    const auto shade = [this, deviation](qreal distance) {
+        QColor colour = m_color;
+        colour.setAlphaF(colour.alphaF() * blurredEdgeCoverage(distance, deviation));
+        return uniform(colour);
+    };
+    mesh.addInside(inner, shade(inner));
+    constexpr int bands = 10;
+    for (int band = 0; band < bands; ++band) {
+        const qreal from = inner + (reach - inner) * band / bands;
+        const qreal to = inner + (reach - inner) * (band + 1) / bands;
+        mesh.addBand(from, shade(from), to, shade(to));
+    }
+    return showMesh(old, mesh);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QVariantList>
+
+// Rounded boxes drawn as vertex-coloured triangles (see RoundedBoxMesh): no image is
+// painted or kept, and a size change only rebuilds a few hundred vertices.
+
+// A rounded box with a linear gradient along one of three directions and an optional border.
+class GradientBox : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList colors MEMBER m_colors NOTIFY appearanceChanged)
+    Q_PROPERTY(QVariantList stops MEMBER m_stops NOTIFY appearanceChanged)
+    Q_PROPERTY(Direction direction MEMBER m_direction NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal radius MEMBER m_radius NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor borderColor MEMBER m_borderColor NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal borderWidth MEMBER m_borderWidth NOTIFY appearanceChanged)
+
+public:
+    enum Direction { Vertical, Horizontal, Diagonal };
+    Q_ENUM(Direction)
+
+    explicit GradientBox(QQuickItem *parent = nullptr);
+
+Q_SIGNALS:
+    void appearanceChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    [[nodiscard]] QGradientStops gradientStops() const;
+
+    QVariantList m_colors;
+    QVariantList m_stops;
+    Direction m_direction = Diagonal;
+    qreal m_radius = 0;
+    QColor m_borderColor = Qt::transparent;
+    qreal m_borderWidth = 0;
+};
+
+// The soft shadow under a rounded box of this item's size, as a gaussian blur of the box
+// would cast it, moved down by offsetY. It reaches `blur` pixels past the item's edges.
+class BoxShadow : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qreal boxRadius MEMBER m_boxRadius NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal blur MEMBER m_blur NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal offsetY MEMBER m_offsetY NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor color MEMBER m_color NOTIFY appearanceChanged)
+
+public:
+    explicit BoxShadow(QQuickItem *parent = nullptr);
+
+Q_SIGNALS:
+    void appearanceChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    qreal m_boxRadius = 0;
+    qreal m_blur = 0;
+    qreal m_offsetY = 0;
+    QColor m_color = Qt::black;
+};

@@ -1,0 +1,169 @@
+#include "ui/rounded_box_mesh.h"
+
+#include <QBrush>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// Rows and columns at most this far apart keep a gradient's middle stops in place.
+qreal gridStep(const QRectF &box)
+{
+    return std::max<qreal>(32, std::max(box.width(), box.height()) / 64);
+}
+
+QPointF along(QPointF from, QPointF to, qreal fraction)
+{
+    return from + (to - from) * fraction;
+}
+
+} // namespace
+
+RoundedBoxMesh::RoundedBoxMesh(const QRectF &box, qreal radius) :
+    m_box(box),
+    m_radius(std::clamp<qreal>(radius, 0, std::min(box.width(), box.height()) / 2))
+{
+    const qreal r = m_radius;
+    const qreal step = gridStep(box);
+    const int cornerSteps = r > 0 ? std::clamp(int(std::ceil(r / 2)), 3, 16) : 1;
+    const qreal straight = box.height() - 2 * r;
+    const int straightSteps = std::max(1, int(std::ceil(straight / step)));
+    m_columns = std::max(1, int(std::ceil(box.width() / step)));
+
+    const auto cornerRow = [&](double angle, bool top) {
+        const double across = std::sin(angle);
+        const double down = top ? -std::cos(angle) : std::cos(angle);
+        const qreal y = top ? box.top() + r + r * down : box.bottom() - r + r * down;
+        return Row{{{box.left() + r - r * across, y}, {-across, down}},
+                   {{box.right() - r + r * across, y}, {across, down}}};
+    };
+    for (int k = 0; k <= cornerSteps; ++k) {
+        m_rows.push_back(cornerRow(std::numbers::pi / 2 * k / cornerSteps, true));
+    }
+    for (int j = 1; j < straightSteps; ++j) {
+        const qreal y = box.top() + r + straight * j / straightSteps;
+        m_rows.push_back(Row{{{box.left(), y}, {-1, 0}}, {{box.right(), y}, {1, 0}}});
+    }
+    for (int k = cornerSteps; k >= 0; --k) {
+        m_rows.push_back(cornerRow(std::numbers::pi / 2 * k / cornerSteps, false));
+    }
+}
+
+std::vector<RoundedBoxMesh::EdgePoint> RoundedBoxMesh::outline() const
+{
+    std::vector<EdgePoint> points;
+    const Row &first = m_rows.front();
+    const Row &last = m_rows.back();
+    for (int c = 0; c <= m_columns; ++c) {
+        points.push_back({along(first.left.at, first.right.at, qreal(c) / m_columns), {0, -1}});
+    }
+    for (size_t i = 1; i + 1 < m_rows.size(); ++i) {
+        points.push_back(m_rows[i].right);
+    }
+    for (int c = m_columns; c >= 0; --c) {
+        points.push_back({along(last.left.at, last.right.at, qreal(c) / m_columns), {0, 1}});
+    }
+    for (size_t i = m_rows.size() - 2; i >= 1; --i) {
+        points.push_back(m_rows[i].left);
+    }
+    return points;
+}
+
+quint16 RoundedBoxMesh::addVertex(QPointF at, const QColor &colour)
+{
+    if (m_vertices.size() > std::numeric_limits<quint16>::max()) {
+        throw std::length_error("a rounded box needs more vertices than 16-bit indices reach");
+    }
+    const double alpha = colour.alphaF();
+    Vertex vertex{};
+    vertex.set(float(at.x()), float(at.y()), uchar(std::lround(colour.red() * alpha)),
+               uchar(std::lround(colour.green() * alpha)), uchar(std::lround(colour.blue() * alpha)),
+               uchar(colour.alpha()));
+    m_vertices.push_back(vertex);
+    return quint16(m_vertices.size() - 1);
+}
+
+void RoundedBoxMesh::addInside(qreal offset, const Colouring &colour)
+{
+    const quint16 firstIndex = quint16(m_vertices.size());
+    const int perRow = m_columns + 1;
+    for (const Row &row : m_rows) {
+        const QPointF left = row.left.at + row.left.normal * offset;
+        const QPointF right = row.right.at + row.right.normal * offset;
+        for (int c = 0; c <= m_columns; ++c) {
+            const QPointF at = along(left, right, qreal(c) / m_columns);
+            addVertex(at, colour(at));
+        }
+    }
+    for (size_t i = 0; i + 1 < m_rows.size(); ++i) {
+        for (int c = 0; c < m_columns; ++c) {
+            const auto above = quint16(firstIndex + i * perRow + c);
+            const auto below = quint16(above + perRow);
+            m_indices.insert(m_indices.end(),
+                             {above, quint16(above + 1), below, quint16(above + 1), quint16(below + 1), below});
+        }
+    }
+}
+
+void RoundedBoxMesh::addBand(qreal innerOffset, const Colouring &innerColour, qreal outerOffset,
+                             const Colouring &outerColour)
+{
+    const std::vector<EdgePoint> edge = outline();
+    const auto firstIndex = quint16(m_vertices.size());
+    for (const EdgePoint &point : edge) {
+        const QPointF inner = point.at + point.normal * innerOffset;
+        const QPointF outer = point.at + point.normal * outerOffset;
+        addVertex(inner, innerColour(inner));
+        addVertex(outer, outerColour(outer));
+    }
+    const auto count = quint16(edge.size());
+    for (quint16 i = 0; i < count; ++i) {
+        const auto inner = quint16(firstIndex + 2 * i);
+        const auto nextInner = quint16(firstIndex + 2 * ((i + 1) % count));
+        m_indices.insert(m_indices.end(),
+                         {inner, quint16(inner + 1), nextInner, quint16(inner + 1), quint16(nextInner + 1), nextInner});
+    }
+}
+
+void RoundedBoxMesh::fill(QSGGeometry &geometry) const
+{
+    geometry.allocate(int(m_vertices.size()), int(m_indices.size()));
+    geometry.setDrawingMode(QSGGeometry::DrawTriangles);
+    std::copy(m_vertices.begin(), m_vertices.end(), geometry.vertexDataAsColoredPoint2D());
+    std::copy(m_indices.begin(), m_indices.end(), geometry.indexDataAsUShort());
+}
+
+RoundedBoxMesh::Colouring linearGradient(QPointF start, QPointF end, QGradientStops stops)
+{
+    if (stops.isEmpty()) {
+        stops.append({0, Qt::transparent});
+    }
+    return [start, span = end - start, stops = std::move(stops)](QPointF at) {
+        const qreal length = QPointF::dotProduct(span, span);
+        const qreal t = length > 0 ? std::clamp(QPointF::dotProduct(at - start, span) / length, 0.0, 1.0) : 0;
+        const auto after =
+            std::find_if(stops.begin(), stops.end(), [t](const QGradientStop &stop) { return stop.first > t; });
+        if (after == stops.begin()) {
+            return stops.front().second;
+        }
+        if (after == stops.end()) {
+            return stops.back().second;
+        }
+        const QGradientStop &before = *(after - 1);
+        const qreal fraction = (t - before.first) / (after->first - before.first);
+        const auto mix = [fraction](float from, float to) { return from + (to - from) * float(fraction); };
+        const QColor &a = before.second;
+        const QColor &b = after->second;
+        return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
+                                mix(a.alphaF(), b.alphaF()));
+    };
+}
+
+double blurredEdgeCoverage(double distance, double deviation)
+{
+    return 0.5 * std::erfc(distance / (std::max(deviation, 1e-6) * std::numbers::sqrt2));
+}

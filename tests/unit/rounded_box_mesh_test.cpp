@@ -1,0 +1,124 @@
+#include "ui/rounded_box_mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Signed distance from a rounded box's outline: negative inside.
+double distanceFromOutline(const QRectF &box, double radius, QPointF at)
+{
+    const QPointF centre = box.center();
+    const double qx = std::abs(at.x() - centre.x()) - (box.width() / 2 - radius);
+    const double qy = std::abs(at.y() - centre.y()) - (box.height() / 2 - radius);
+    const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+    return outside + std::min(std::max(qx, qy), 0.0) - radius;
+}
+
+double coveredArea(const RoundedBoxMesh &mesh)
+{
+    const auto &vertices = mesh.vertices();
+    const auto &indices = mesh.indices();
+    double area = 0;
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const auto &a = vertices[indices[i]];
+        const auto &b = vertices[indices[i + 1]];
+        const auto &c = vertices[indices[i + 2]];
+        area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+    }
+    return area;
+}
+
+struct Box {
+    const char *name;
+    QRectF rect;
+    qreal radius;
+    qreal clampedRadius;
+};
+
+const Box boxes[] = {
+    {"sharp", {3, 5, 100, 40}, 0, 0},           {"card", {0, 0, 330, 190}, 8, 8},
+    {"circle", {10, 10, 40, 40}, 20, 20},       {"radius past half the side", {0, 0, 60, 30}, 100, 15},
+    {"window-sized", {0, 0, 2400, 1500}, 0, 0},
+};
+
+} // namespace
+
+TEST(RoundedBoxMeshTest, InsideCoversTheBoxOnceAndStaysWithinIt)
+{
+    for (const Box &box : boxes) {
+        SCOPED_TRACE(box.name);
+        RoundedBoxMesh mesh(box.rect, box.radius);
+        mesh.addInside(0, [](QPointF) { return QColor(Qt::red); });
+        const double r = box.clampedRadius;
+        const double exact = box.rect.width() * box.rect.height() - (4 - std::numbers::pi) * r * r;
+        EXPECT_NEAR(coveredArea(mesh), exact, exact * 0.005);
+        for (const auto &vertex : mesh.vertices()) {
+            EXPECT_LE(distanceFromOutline(box.rect, r, {vertex.x, vertex.y}), 1e-3);
+        }
+    }
+}
+
+TEST(RoundedBoxMeshTest, BandsFollowTheOutlineAtTheirDistances)
+{
+    for (const Box &box : boxes) {
+        SCOPED_TRACE(box.name);
+        const double r = box.clampedRadius;
+        // Inwards only as far as the corners stay round.
+        const double inner = r >= 2 ? -2 : 0;
+        RoundedBoxMesh mesh(box.rect, box.radius);
+        mesh.addBand(
+            inner, [](QPointF) { return QColor(Qt::blue); }, 3, [](QPointF) { return QColor(Qt::white); });
+        ASSERT_FALSE(mesh.vertices().empty());
+        for (const auto &vertex : mesh.vertices()) {
+            const bool outer = vertex.r == 255 && vertex.g == 255;
+            const double expected = outer ? 3 : inner;
+            // The outline's straight parts are exact; its arcs are polygons of short chords.
+            EXPECT_NEAR(distanceFromOutline(box.rect, r, {vertex.x, vertex.y}), expected, 1e-3);
+        }
+        // The band's triangles cover the ring between the two outlines once.
+        const auto outlineArea = [&](double offset) {
+            const QRectF grown = box.rect.adjusted(-offset, -offset, offset, offset);
+            const double radius = r + offset;
+            return grown.width() * grown.height() - (4 - std::numbers::pi) * radius * radius;
+        };
+        const double ring = outlineArea(3) - outlineArea(inner);
+        EXPECT_NEAR(coveredArea(mesh), ring, ring * 0.02);
+    }
+}
+
+TEST(RoundedBoxMeshTest, VerticesCarryPremultipliedColour)
+{
+    RoundedBoxMesh mesh({0, 0, 10, 10}, 0);
+    mesh.addInside(0, [](QPointF) { return QColor(200, 100, 50, 128); });
+    const auto &vertex = mesh.vertices().front();
+    EXPECT_EQ(vertex.a, 128);
+    EXPECT_EQ(vertex.r, 100);
+    EXPECT_EQ(vertex.g, 50);
+    EXPECT_EQ(vertex.b, 25);
+}
+
+TEST(RoundedBoxMeshTest, LinearGradientFollowsItsStopsAcrossTheDiagonal)
+{
+    const auto colour =
+        linearGradient({0, 0}, {100, 100}, {{0, QColor(0, 0, 0)}, {0.5, QColor(200, 0, 0)}, {1, QColor(200, 200, 0)}});
+    EXPECT_EQ(colour({0, 0}), QColor(0, 0, 0));
+    EXPECT_EQ(colour({-50, -20}), QColor(0, 0, 0));
+    EXPECT_EQ(colour({50, 50}), QColor(200, 0, 0));
+    // Colour is constant across the direction, as QLinearGradient paints it.
+    EXPECT_EQ(colour({100, 0}), QColor(200, 0, 0));
+    EXPECT_EQ(colour({25, 25}), QColor(100, 0, 0));
+    EXPECT_EQ(colour({75, 75}), QColor(200, 100, 0));
+    EXPECT_EQ(colour({300, 300}), QColor(200, 200, 0));
+}
+
+TEST(RoundedBoxMeshTest, BlurredEdgeFadesFromFullToNothing)
+{
+    EXPECT_NEAR(blurredEdgeCoverage(0, 3), 0.5, 1e-9);
+    EXPECT_NEAR(blurredEdgeCoverage(-12, 3), 1, 1e-4);
+    EXPECT_NEAR(blurredEdgeCoverage(12, 3), 0, 1e-4);
+    EXPECT_NEAR(blurredEdgeCoverage(3, 3) + blurredEdgeCoverage(-3, 3), 1, 1e-9);
+    EXPECT_GT(blurredEdgeCoverage(1, 3), blurredEdgeCoverage(2, 3));
+}
