@@ -9,10 +9,10 @@ packages=(
   # fuzzers (clang with libFuzzer)
   clang libclang-rt-14-dev
   # window toolkit
-  qt6-base-dev qt6-declarative-dev qt6-5compat-dev qt6-httpserver-dev
+  qt6-base-dev qt6-declarative-dev qt6-httpserver-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-shapes qml6-module-qtquick-window qml6-module-qtquick-templates
-  qml6-module-qtqml-workerscript qml6-module-qt5compat-graphicaleffects
+  qml6-module-qtqml-workerscript
   qml6-module-qtqml qml6-module-qttest qt6-qpa-plugins
   # libraries
   qcoro-qt6-dev nlohmann-json3-dev libssl-dev openssl libsqlite3-dev sqlite3 libsimdjson-dev

@@ -116,7 +116,27 @@ QCoro::Task<void> AccountSession::loadAndRefresh()
     const QPointer<AccountSession> self(this);
     const Outcome loaded = co_await load();
     if (self && loaded.succeeded()) {
+        co_await self->readStatistics();
+    }
+    if (self && loaded.succeeded()) {
         co_await self->refreshCredits();
+    }
+}
+
+QCoro::Task<void> AccountSession::readStatistics()
+{
+    const QPointer<AccountSession> self(this);
+    const std::shared_ptr<AppServices> services = m_services;
+    const quint64 finishedBefore = m_operationsFinished;
+    try {
+        AccountSwitcherData data = co_await services->load();
+        // An operation meanwhile brought statistics of its own, perhaps of another account.
+        if (self && !self->m_busy && self->m_operationsFinished == finishedBefore) {
+            self->setData(std::move(data));
+        }
+    } catch (...) {
+        // The next credits refresh reads them again.
+        qCWarning(lcUsage).noquote() << "usage statistics not read:" << Log::currentErrorText();
     }
 }
 
@@ -163,6 +183,7 @@ QCoro::Task<AccountSession::Outcome> AccountSession::run(std::shared_ptr<AppServ
     }
     m_busy.reset();
     m_busyUid.reset();
+    ++m_operationsFinished;
     Q_EMIT busyChanged();
     Q_EMIT operationFinished(operation, outcome.successText.value_or(QString()), outcome.errorText.value_or(QString()));
     co_return outcome;
@@ -184,7 +205,8 @@ QCoro::Task<AccountSwitcherData> AccountSession::perform(std::shared_ptr<AppServ
 {
     switch (operation) {
     case Operation::load:
-        co_return co_await services->load();
+        // The cards show at once; the statistics follow (readStatistics).
+        co_return co_await services->accounts();
     case Operation::add:
         co_return co_await services->addAccount();
     case Operation::switchAccount: {

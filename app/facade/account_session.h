@@ -56,7 +56,8 @@ public:
     // Refreshes every account's credits beside the user's operation; within bounds each
     // query's wait when given. Failures keep the last known figures.
     QCoro::Task<void> refreshCredits(std::optional<std::chrono::milliseconds> within = std::nullopt);
-    // Loads, then refreshes the credits every refreshInterval for as long as the session lives.
+    // Loads the accounts, then the usage statistics, then refreshes the credits every
+    // refreshInterval for as long as the session lives.
     void startFollowing();
 
 Q_SIGNALS:
@@ -75,6 +76,8 @@ private:
     QCoro::Task<AccountSwitcherData> perform(std::shared_ptr<AppServices> services, Operation operation,
                                              std::optional<AccountProfile> profile);
     QCoro::Task<void> loadAndRefresh();
+    // The current account's usage statistics, after a load that left them out.
+    QCoro::Task<void> readStatistics();
     // The vault's profile of the account, or the one given when the vault has none.
     static QCoro::Task<AccountProfile> savedProfile(std::shared_ptr<AppServices> services, AccountProfile profile);
     void setData(AccountSwitcherData data);
@@ -83,6 +86,7 @@ private:
     std::optional<AccountSwitcherData> m_data;
     std::optional<Operation> m_busy;
     std::optional<QString> m_busyUid;
+    quint64 m_operationsFinished = 0;
     QTimer m_refreshTimer;
 };
 

@@ -22,6 +22,8 @@ struct AccountSwitcherData {
     // cached ones, possibly old.
     QSet<QString> freshUids;
     UsageStatistics statistics;
+    // False when the statistics were left to be read later (they can take a second to build).
+    bool statisticsRead = true;
 
     [[nodiscard]] std::optional<double> creditsOf(const QString &uid) const
     {

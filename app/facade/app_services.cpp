@@ -186,6 +186,7 @@ QCoro::Task<AccountSwitcherData> AppServices::data(std::optional<QString> curren
 
     // Without a current account the statistics stay empty and nothing is read.
     result.statistics = UsageStatistics::empty();
+    result.statisticsRead = withStatistics || !result.currentUid;
     if (result.currentUid && withStatistics) {
         result.statistics = co_await m_usageService.read(*result.currentUid);
     }

@@ -24,6 +24,8 @@ class AccountSwitcherModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(AccountListModel *accounts READ accounts CONSTANT)
     // The shown UsageStatistics (empty until data exists), for the statistics cards.
     Q_PROPERTY(QVariant statistics READ statistics NOTIFY dataChanged)
+    // False until the statistics are read: they follow the cards at start-up.
+    Q_PROPERTY(bool statisticsReady READ statisticsReady NOTIFY dataChanged)
     Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString busyUid READ busyUid NOTIFY busyChanged)
@@ -39,6 +41,7 @@ public:
     [[nodiscard]] bool hasData() const { return m_session && m_session->data().has_value(); }
     [[nodiscard]] AccountListModel *accounts() { return &m_accounts; }
     [[nodiscard]] QVariant statistics() const;
+    [[nodiscard]] bool statisticsReady() const { return hasData() && m_session->data()->statisticsRead; }
     [[nodiscard]] QString section() const { return m_section; }
     void setSection(const QString &section);
     [[nodiscard]] bool busy() const { return m_session && m_session->busy(); }

@@ -280,7 +280,6 @@ class ThemeController : public QObject {
     Q_PROPERTY(qreal dialogPadding READ dialogPadding CONSTANT)
     Q_PROPERTY(qreal dialogShadowOffset READ dialogShadowOffset CONSTANT)
     Q_PROPERTY(qreal dialogShadowBlur READ dialogShadowBlur CONSTANT)
-    Q_PROPERTY(qreal dialogShadowSpread READ dialogShadowSpread CONSTANT)
 
     // Account cards (each also in a compact form, for a low window): height and the gap
     // between them; padding; the room above the credits; the current account's border; the
@@ -352,7 +351,6 @@ class ThemeController : public QObject {
     Q_PROPERTY(qreal heatmapCellShadowOffset READ heatmapCellShadowOffset CONSTANT)
     Q_PROPERTY(qreal heatmapCellShadowBlur READ heatmapCellShadowBlur CONSTANT)
     Q_PROPERTY(qreal heatmapCellBorderWidthEmphasised READ heatmapCellBorderWidthEmphasised CONSTANT)
-    Q_PROPERTY(qreal heatmapNumberShadowBlur READ heatmapNumberShadowBlur CONSTANT)
     Q_PROPERTY(qreal heatmapPopoverPaddingHorizontal READ heatmapPopoverPaddingHorizontal CONSTANT)
     Q_PROPERTY(qreal heatmapPopoverPaddingVertical READ heatmapPopoverPaddingVertical CONSTANT)
     Q_PROPERTY(qreal heatmapPopoverLineSpacing READ heatmapPopoverLineSpacing CONSTANT)
@@ -540,7 +538,6 @@ public:
     [[nodiscard]] static constexpr qreal dialogPadding() { return 24; }
     [[nodiscard]] static constexpr qreal dialogShadowOffset() { return 8; }
     [[nodiscard]] static constexpr qreal dialogShadowBlur() { return 18; }
-    [[nodiscard]] static constexpr qreal dialogShadowSpread() { return 0.05; }
 
     // Account cards
     [[nodiscard]] static constexpr qreal accountCardHeight() { return 178; }
@@ -601,7 +598,6 @@ public:
     [[nodiscard]] static constexpr qreal heatmapCellShadowOffset() { return 4; }
     [[nodiscard]] static constexpr qreal heatmapCellShadowBlur() { return 10; }
     [[nodiscard]] static constexpr qreal heatmapCellBorderWidthEmphasised() { return 1.5; }
-    [[nodiscard]] static constexpr qreal heatmapNumberShadowBlur() { return 2; }
     [[nodiscard]] static constexpr qreal heatmapPopoverPaddingHorizontal() { return 12; }
     [[nodiscard]] static constexpr qreal heatmapPopoverPaddingVertical() { return 10; }
     [[nodiscard]] static constexpr qreal heatmapPopoverLineSpacing() { return 5; }

@@ -110,7 +110,8 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     sourceComponent: !switcher.hasData ? loadingBody
-                                   : switcher.section === "statistics" ? statisticsBody
+                                   : switcher.section === "statistics" ? (switcher.statisticsReady ? statisticsBody
+                                                                                                  : loadingBody)
                                    : switcher.section === "settings" ? settingsBody
                                    : switcher.accounts.count === 0 ? emptyBody : accountsBody
                 }

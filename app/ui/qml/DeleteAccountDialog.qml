@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tavrolin
 
 // Asks before a saved account's local sign-in data is deleted.
@@ -22,13 +21,11 @@ Dialog {
 
     // Raised well above the window (elevation 12): a wide soft shadow below the box.
     background: Item {
-        RectangularGlow {
+        BoxShadow {
             anchors.fill: box
-            anchors.topMargin: Theme.dialogShadowOffset
-            anchors.bottomMargin: -Theme.dialogShadowOffset
-            glowRadius: Theme.dialogShadowBlur
-            spread: Theme.dialogShadowSpread
-            cornerRadius: box.radius + glowRadius
+            boxRadius: box.radius
+            offsetY: Theme.dialogShadowOffset
+            blur: Theme.dialogShadowBlur
             color: Theme.dialogShadow
         }
         Rectangle {

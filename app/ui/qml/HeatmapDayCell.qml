@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Tavrolin
 
 // One day of the heat map. Future days are pale and inert; the others open the popover.
@@ -77,16 +76,9 @@ Item {
             font.pixelSize: Theme.fontMicro
             font.weight: cell.emphasis.weight
             lineHeight: 1
-            visible: !cell.numberShadowed
-        }
-        DropShadow {
-            anchors.fill: number
-            source: number
-            visible: cell.numberShadowed
-            radius: Theme.heatmapNumberShadowBlur
-            samples: 1 + 2 * Theme.heatmapNumberShadowBlur
-            color: Theme.heatmapNumberShadow
-            transparentBorder: true
+            // A dark rim keeps a light number readable on a strong cell.
+            style: cell.numberShadowed ? Text.Outline : Text.Normal
+            styleColor: Theme.heatmapNumberShadow
         }
     }
 
