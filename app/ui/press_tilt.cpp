@@ -47,6 +47,11 @@ std::optional<QPointF> tiltAt(QPointF position, QSizeF size)
 
 QMatrix4x4 transform(double rotationX, double rotationY, QSizeF size)
 {
+    // Flat, the perspective changes nothing on the card's plane; a plain identity lets the
+    // renderer batch a resting card with everything else instead of drawing it on its own.
+    if (rotationX == 0 && rotationY == 0) {
+        return {};
+    }
     const auto c = [](double angle) { return static_cast<float>(std::cos(angle)); };
     const auto s = [](double angle) { return static_cast<float>(std::sin(angle)); };
     QMatrix4x4 perspective;

@@ -35,7 +35,8 @@ Look lookOf(bool enabled, bool reduceMotion, bool hovered, bool pressed);
 Values valuesFor(Look look, double tiltX, double tiltY, bool reduceMotion);
 // The pointer position as -1..+1 per axis, clamped; none for a card without a size.
 std::optional<QPointF> tiltAt(QPointF position, QSizeF size);
-// Perspective (0.0012) times the rotations about x then y, about the card's centre.
+// Perspective (0.0012) times the rotations about x then y, about the card's centre; the
+// identity when flat.
 QMatrix4x4 transform(double rotationX, double rotationY, QSizeF size);
 
 } // namespace PressTilt

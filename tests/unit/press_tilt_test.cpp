@@ -50,7 +50,7 @@ TEST(PressTiltTest, NearEdgeComesTowardTheViewer)
 {
     const QSizeF size(300, 180);
     const QMatrix4x4 flat = PressTilt::transform(0, 0, size);
-    EXPECT_EQ(flat.map(QPointF(300, 90)), QPointF(300, 90));
+    EXPECT_TRUE(flat.isIdentity());
     const QMatrix4x4 leaning = PressTilt::transform(0, 0.022, size);
     EXPECT_GT(leaning.map(QPointF(300, 90)).x(), 300.0);
     EXPECT_GT(leaning.map(QPointF(0, 90)).x(), 0.0);
