@@ -71,18 +71,22 @@ constexpr qreal halfPixel = 0.5;
 
 } // namespace
 
-GradientBox::GradientBox(QQuickItem *parent) : QQuickItem(parent)
+BoxShapeItem::BoxShapeItem(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
-    connect(this, &GradientBox::appearanceChanged, this, &QQuickItem::update);
 }
 
-void GradientBox::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+void BoxShapeItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size()) {
         update();
     }
+}
+
+GradientBox::GradientBox(QQuickItem *parent) : BoxShapeItem(parent)
+{
+    connect(this, &GradientBox::appearanceChanged, this, &QQuickItem::update);
 }
 
 QGradientStops GradientBox::gradientStops() const
@@ -138,18 +142,9 @@ QSGNode *GradientBox::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*data
     return showMesh(old, mesh);
 }
 
-BoxShadow::BoxShadow(QQuickItem *parent) : QQuickItem(parent)
+BoxShadow::BoxShadow(QQuickItem *parent) : BoxShapeItem(parent)
 {
-    setFlag(ItemHasContents);
     connect(this, &BoxShadow::appearanceChanged, this, &QQuickItem::update);
-}
-
-void BoxShadow::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
-{
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) {
-        update();
-    }
 }
 
 QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*data*/)

@@ -9,8 +9,20 @@
 // Rounded boxes drawn as vertex-coloured triangles (see RoundedBoxMesh): no image is
 // painted or kept, and a size change only rebuilds a few hundred vertices.
 
+// Draws anew whenever its size changes.
+class BoxShapeItem : public QQuickItem {
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    explicit BoxShapeItem(QQuickItem *parent = nullptr);
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+};
+
 // A rounded box with a linear gradient along one of three directions and an optional border.
-class GradientBox : public QQuickItem {
+class GradientBox : public BoxShapeItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList colors MEMBER m_colors NOTIFY appearanceChanged)
@@ -31,7 +43,6 @@ Q_SIGNALS:
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     [[nodiscard]] QGradientStops gradientStops() const;
@@ -46,7 +57,7 @@ private:
 
 // The soft shadow under a rounded box of this item's size, as a gaussian blur of the box
 // would cast it, moved down by offsetY. It reaches `blur` pixels past the item's edges.
-class BoxShadow : public QQuickItem {
+class BoxShadow : public BoxShapeItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal boxRadius MEMBER m_boxRadius NOTIFY appearanceChanged)
@@ -62,7 +73,6 @@ Q_SIGNALS:
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     qreal m_boxRadius = 0;
