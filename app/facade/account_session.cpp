@@ -127,11 +127,12 @@ QCoro::Task<void> AccountSession::readStatistics()
 {
     const QPointer<AccountSession> self(this);
     const std::shared_ptr<AppServices> services = m_services;
-    const quint64 finishedBefore = m_operationsFinished;
+    const quint64 epochBefore = m_dataEpoch;
     try {
         AccountSwitcherData data = co_await services->load();
-        // An operation meanwhile brought statistics of its own, perhaps of another account.
-        if (self && !self->m_busy && self->m_operationsFinished == finishedBefore) {
+        // Data shown meanwhile already has statistics; an operation that ended may have
+        // changed what was read.
+        if (self && !self->m_busy && self->m_dataEpoch == epochBefore) {
             self->setData(std::move(data));
         }
     } catch (...) {
@@ -183,7 +184,7 @@ QCoro::Task<AccountSession::Outcome> AccountSession::run(std::shared_ptr<AppServ
     }
     m_busy.reset();
     m_busyUid.reset();
-    ++m_operationsFinished;
+    ++m_dataEpoch;
     Q_EMIT busyChanged();
     Q_EMIT operationFinished(operation, outcome.successText.value_or(QString()), outcome.errorText.value_or(QString()));
     co_return outcome;
@@ -242,5 +243,6 @@ QCoro::Task<void> AccountSession::refreshCredits(std::optional<std::chrono::mill
 void AccountSession::setData(AccountSwitcherData data)
 {
     m_data = std::move(data);
+    ++m_dataEpoch;
     Q_EMIT dataChanged();
 }

@@ -86,7 +86,8 @@ private:
     std::optional<AccountSwitcherData> m_data;
     std::optional<Operation> m_busy;
     std::optional<QString> m_busyUid;
-    quint64 m_operationsFinished = 0;
+    // Moves on whenever data is shown or an operation ends: a read begun before is outdated.
+    quint64 m_dataEpoch = 0;
     QTimer m_refreshTimer;
 };
 
