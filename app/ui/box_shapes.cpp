@@ -160,8 +160,8 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*data*/
     const qreal deviation = (blur + 1) / 3.3333;
     const qreal reach = std::max(blur, halfPixel);
     RoundedBoxMesh mesh(box, m_boxRadius);
-    const qreal radius = std::clamp<qreal>(m_boxRadius, 0, std::min(box.width(), box.height()) / 2);
-    const qreal inner = -std::min(reach, radius);
+    // Inwards no further than the corners stay round.
+    const qreal inner = -std::min(reach, mesh.radius());
     const auto shade = [this, deviation](qreal distance) {
         QColor colour = m_color;
         colour.setAlphaF(colour.alphaF() * blurredEdgeCoverage(distance, deviation));

@@ -1,6 +1,5 @@
 #include "ui/rounded_box_mesh.h"
 
-#include <QBrush>
 
 #include <algorithm>
 #include <cmath>

@@ -27,6 +27,8 @@ public:
     // The band between the outlines at two distances, coloured at each and blended across.
     void addBand(qreal innerOffset, const Colouring &innerColour, qreal outerOffset, const Colouring &outerColour);
 
+    // The corner radius drawn, after clamping.
+    [[nodiscard]] qreal radius() const { return m_radius; }
     [[nodiscard]] const std::vector<Vertex> &vertices() const { return m_vertices; }
     [[nodiscard]] const std::vector<quint16> &indices() const { return m_indices; }
     // Copies the triangles into geometry of QSGGeometry::defaultAttributes_ColoredPoint2D().

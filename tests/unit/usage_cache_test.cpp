@@ -89,6 +89,18 @@ protected:
         }
     }
 
+    // One session each for uid and otherUid today: 10 tokens and 1 credit, 20 and 2, with
+    // logs of 100 and 200 tokens.
+    void seedTwoAccounts()
+    {
+        db->addSession(QStringLiteral("mine"), uid);
+        db->addUsage(QStringLiteral("mine"), 10, localMillis(2026, 3, 27, 9), QStringLiteral(R"({"r": 1})"));
+        db->addSession(QStringLiteral("theirs"), otherUid);
+        db->addUsage(QStringLiteral("theirs"), 20, localMillis(2026, 3, 27, 9), QStringLiteral(R"({"r": 2})"));
+        writeLog(QStringLiteral("p/mine.jsonl"), {tokenLine(localMillis(2026, 3, 27, 10), 100)});
+        writeLog(QStringLiteral("p/theirs.jsonl"), {tokenLine(localMillis(2026, 3, 27, 10), 200)});
+    }
+
     void expectWarmEqualsCold(const std::string &step, const QString &who = uid)
     {
         Service cold(
@@ -219,12 +231,7 @@ TEST_P(UsageCacheTest, WarmBuildEqualsColdAfterEveryKindOfChange)
 
 TEST_P(UsageCacheTest, NothingCachedLeaksFromOneAccountToAnother)
 {
-    db->addSession(QStringLiteral("mine"), uid);
-    db->addUsage(QStringLiteral("mine"), 10, localMillis(2026, 3, 27, 9), QStringLiteral(R"({"r": 1})"));
-    db->addSession(QStringLiteral("theirs"), otherUid);
-    db->addUsage(QStringLiteral("theirs"), 20, localMillis(2026, 3, 27, 9), QStringLiteral(R"({"r": 2})"));
-    writeLog(QStringLiteral("p/mine.jsonl"), {tokenLine(localMillis(2026, 3, 27, 10), 100)});
-    writeLog(QStringLiteral("p/theirs.jsonl"), {tokenLine(localMillis(2026, 3, 27, 10), 200)});
+    seedTwoAccounts();
 
     for (const QString &who : {uid, otherUid, uid, otherUid}) {
         expectWarmEqualsCold("account " + who.toStdString(), who);
@@ -239,12 +246,7 @@ TEST_P(UsageCacheTest, NothingCachedLeaksFromOneAccountToAnother)
 
 TEST_P(UsageCacheTest, OverlappingBuildsEachEqualAColdBuild)
 {
-    db->addSession(QStringLiteral("mine"), uid);
-    db->addUsage(QStringLiteral("mine"), 10, localMillis(2026, 3, 27, 9), QStringLiteral(R"({"r": 1})"));
-    db->addSession(QStringLiteral("theirs"), otherUid);
-    db->addUsage(QStringLiteral("theirs"), 20, localMillis(2026, 3, 27, 9), QStringLiteral(R"({"r": 2})"));
-    writeLog(QStringLiteral("p/mine.jsonl"), {tokenLine(localMillis(2026, 3, 27, 10), 100)});
-    writeLog(QStringLiteral("p/theirs.jsonl"), {tokenLine(localMillis(2026, 3, 27, 10), 200)});
+    seedTwoAccounts();
     Service cold(
         paths, [this] { return now; }, Service::ChangeWatching::statEveryFile);
     const std::map<QString, UsageStatistics> expected{{uid, runTask(cold.read(uid))},
