@@ -1,7 +1,5 @@
 #include "ui/box_shapes.h"
 
-#include "ui/rounded_box_mesh.h"
-
 #include <QLinearGradient>
 #include <QPainter>
 #include <QQuickWindow>
@@ -84,9 +82,57 @@ void BoxShapeItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGe
     }
 }
 
-GradientBox::GradientBox(QQuickItem *parent) : BoxShapeItem(parent)
+FilledBoxItem::FilledBoxItem(QQuickItem *parent) : BoxShapeItem(parent)
 {
-    connect(this, &GradientBox::appearanceChanged, this, &QQuickItem::update);
+    connect(this, &FilledBoxItem::appearanceChanged, this, &QQuickItem::update);
+}
+
+QSGNode *FilledBoxItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*data*/)
+{
+    const QRectF box = boundingRect();
+    const std::optional<Fill> filling = box.isEmpty() ? std::nullopt : fill(box);
+    const bool bordered = m_borderWidth > 0 && m_borderColor.alpha() > 0;
+    if (box.isEmpty() || (!filling && !bordered)) {
+        delete old;
+        return nullptr;
+    }
+    if (!drawsGeometry(window())) {
+        return showImage(old, *this, [&](QPainter &painter) {
+            const qreal inset = m_borderWidth / 2;
+            const QRectF shape = box.adjusted(inset, inset, -inset, -inset);
+            const qreal radius = std::max<qreal>(0, m_radius - inset);
+            painter.setBrush(filling ? filling->brush : QBrush(Qt::NoBrush));
+            painter.setPen(bordered ? QPen(m_borderColor, m_borderWidth) : QPen(Qt::NoPen));
+            painter.drawRoundedRect(shape, radius, radius);
+        });
+    }
+    const RoundedBoxMesh::Colouring clear = uniform(Qt::transparent);
+    RoundedBoxMesh mesh(box, m_radius);
+    if (filling) {
+        // As QPainter fills a bordered shape: up to the middle of its border.
+        const qreal fillEdge = m_borderWidth > 0 ? -m_borderWidth / 2 : 0;
+        mesh.addInside(fillEdge - halfPixel, filling->colour);
+        mesh.addBand(fillEdge - halfPixel, filling->colour, fillEdge + halfPixel, clear);
+    }
+    if (bordered) {
+        // Drawn over the fill from the edge inwards, with both of its sides anti-aliased.
+        const qreal width = std::max<qreal>(m_borderWidth, 1);
+        QColor border = m_borderColor;
+        border.setAlphaF(border.alphaF() * std::min<qreal>(m_borderWidth, 1));
+        const RoundedBoxMesh::Colouring line = uniform(border);
+        mesh.addBand(-width - halfPixel, clear, -width + halfPixel, line);
+        mesh.addBand(-width + halfPixel, line, -halfPixel, line);
+        mesh.addBand(-halfPixel, line, halfPixel, clear);
+    }
+    return showMesh(old, mesh);
+}
+
+std::optional<FilledBoxItem::Fill> RoundedBox::fill(const QRectF & /*box*/) const
+{
+    if (m_color.alpha() == 0) {
+        return std::nullopt;
+    }
+    return Fill{uniform(m_color), QBrush(m_color)};
 }
 
 QGradientStops GradientBox::gradientStops() const
@@ -100,46 +146,17 @@ QGradientStops GradientBox::gradientStops() const
     return stops;
 }
 
-QSGNode *GradientBox::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*data*/)
+std::optional<FilledBoxItem::Fill> GradientBox::fill(const QRectF &box) const
 {
-    const QRectF box = boundingRect();
-    if (box.isEmpty() || m_colors.isEmpty()) {
-        delete old;
-        return nullptr;
+    if (m_colors.isEmpty()) {
+        return std::nullopt;
     }
     const QPointF end = m_direction == Vertical     ? box.bottomLeft()
                         : m_direction == Horizontal ? box.topRight()
                                                     : box.bottomRight();
-    if (!drawsGeometry(window())) {
-        return showImage(old, *this, [&](QPainter &painter) {
-            QLinearGradient gradient(box.topLeft(), end);
-            gradient.setStops(gradientStops());
-            const qreal inset = m_borderWidth / 2;
-            const QRectF shape = box.adjusted(inset, inset, -inset, -inset);
-            const qreal radius = std::max<qreal>(0, m_radius - inset);
-            painter.setBrush(gradient);
-            painter.setPen(m_borderWidth > 0 ? QPen(m_borderColor, m_borderWidth) : QPen(Qt::NoPen));
-            painter.drawRoundedRect(shape, radius, radius);
-        });
-    }
-    const RoundedBoxMesh::Colouring gradient = linearGradient(box.topLeft(), end, gradientStops());
-    const RoundedBoxMesh::Colouring clear = uniform(Qt::transparent);
-    RoundedBoxMesh mesh(box, m_radius);
-    // As QPainter fills a bordered shape: up to the middle of its border.
-    const qreal fillEdge = m_borderWidth > 0 ? -m_borderWidth / 2 : 0;
-    mesh.addInside(fillEdge - halfPixel, gradient);
-    mesh.addBand(fillEdge - halfPixel, gradient, fillEdge + halfPixel, clear);
-    if (m_borderWidth > 0 && m_borderColor.alpha() > 0) {
-        // Drawn over the fill from the edge inwards, with both of its sides anti-aliased.
-        const qreal width = std::max<qreal>(m_borderWidth, 1);
-        QColor border = m_borderColor;
-        border.setAlphaF(border.alphaF() * std::min<qreal>(m_borderWidth, 1));
-        const RoundedBoxMesh::Colouring line = uniform(border);
-        mesh.addBand(-width - halfPixel, clear, -width + halfPixel, line);
-        mesh.addBand(-width + halfPixel, line, -halfPixel, line);
-        mesh.addBand(-halfPixel, line, halfPixel, clear);
-    }
-    return showMesh(old, mesh);
+    QLinearGradient gradient(box.topLeft(), end);
+    gradient.setStops(gradientStops());
+    return Fill{linearGradient(box.topLeft(), end, gradientStops()), QBrush(gradient)};
 }
 
 BoxShadow::BoxShadow(QQuickItem *parent) : BoxShapeItem(parent)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "ui/rounded_box_mesh.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QVariantList>
+
+#include <optional>
 
 // Rounded boxes drawn as vertex-coloured triangles (see RoundedBoxMesh): no image is
 // painted or kept, and a size change only rebuilds a few hundred vertices.
@@ -21,28 +25,69 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 };
 
-// A rounded box with a linear gradient along one of three directions and an optional border.
-class GradientBox : public BoxShapeItem {
+// A filled rounded box with an optional border, drawn as QPainter draws a rounded rectangle:
+// the fill up to the middle of the border, the border over it.
+class FilledBoxItem : public BoxShapeItem {
     Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(QVariantList colors MEMBER m_colors NOTIFY appearanceChanged)
-    Q_PROPERTY(QVariantList stops MEMBER m_stops NOTIFY appearanceChanged)
-    Q_PROPERTY(Direction direction MEMBER m_direction NOTIFY appearanceChanged)
+    QML_ANONYMOUS
     Q_PROPERTY(qreal radius MEMBER m_radius NOTIFY appearanceChanged)
     Q_PROPERTY(QColor borderColor MEMBER m_borderColor NOTIFY appearanceChanged)
     Q_PROPERTY(qreal borderWidth MEMBER m_borderWidth NOTIFY appearanceChanged)
 
 public:
-    enum Direction { Vertical, Horizontal, Diagonal };
-    Q_ENUM(Direction)
-
-    explicit GradientBox(QQuickItem *parent = nullptr);
+    explicit FilledBoxItem(QQuickItem *parent = nullptr);
 
 Q_SIGNALS:
     void appearanceChanged();
 
 protected:
+    struct Fill {
+        RoundedBoxMesh::Colouring colour; // for the scene graph's triangles
+        QBrush brush;                     // for the software renderer's image
+    };
+    // What fills the box; none when nothing shows inside the border.
+    [[nodiscard]] virtual std::optional<Fill> fill(const QRectF &box) const = 0;
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
+
+private:
+    qreal m_radius = 0;
+    QColor m_borderColor = Qt::transparent;
+    qreal m_borderWidth = 0;
+};
+
+// A rounded box filled with one colour: what a Rectangle with a radius draws, on the same
+// pipeline as every other box (a Rectangle with a radius has a material of its own).
+class RoundedBox : public FilledBoxItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor color MEMBER m_color NOTIFY appearanceChanged)
+
+public:
+    using FilledBoxItem::FilledBoxItem;
+
+protected:
+    [[nodiscard]] std::optional<Fill> fill(const QRectF &box) const override;
+
+private:
+    QColor m_color = Qt::white;
+};
+
+// A rounded box with a linear gradient along one of three directions.
+class GradientBox : public FilledBoxItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList colors MEMBER m_colors NOTIFY appearanceChanged)
+    Q_PROPERTY(QVariantList stops MEMBER m_stops NOTIFY appearanceChanged)
+    Q_PROPERTY(Direction direction MEMBER m_direction NOTIFY appearanceChanged)
+
+public:
+    enum Direction { Vertical, Horizontal, Diagonal };
+    Q_ENUM(Direction)
+
+    using FilledBoxItem::FilledBoxItem;
+
+protected:
+    [[nodiscard]] std::optional<Fill> fill(const QRectF &box) const override;
 
 private:
     [[nodiscard]] QGradientStops gradientStops() const;
@@ -50,9 +95,6 @@ private:
     QVariantList m_colors;
     QVariantList m_stops;
     Direction m_direction = Diagonal;
-    qreal m_radius = 0;
-    QColor m_borderColor = Qt::transparent;
-    qreal m_borderWidth = 0;
 };
 
 // The soft shadow under a rounded box of this item's size, as a gaussian blur of the box

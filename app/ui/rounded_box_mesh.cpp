@@ -1,6 +1,5 @@
 #include "ui/rounded_box_mesh.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -98,13 +97,14 @@ void RoundedBoxMesh::addInside(qreal offset, const Colouring &colour)
             addVertex(at, colour(at));
         }
     }
+    std::vector<quint16> strip;
     for (size_t i = 0; i + 1 < m_rows.size(); ++i) {
-        for (int c = 0; c < m_columns; ++c) {
+        strip.clear();
+        for (int c = 0; c <= m_columns; ++c) {
             const auto above = quint16(firstIndex + i * perRow + c);
-            const auto below = quint16(above + perRow);
-            m_indices.insert(m_indices.end(),
-                             {above, quint16(above + 1), below, quint16(above + 1), quint16(below + 1), below});
+            strip.insert(strip.end(), {above, quint16(above + perRow)});
         }
+        addStrip(strip);
     }
 }
 
@@ -119,19 +119,28 @@ void RoundedBoxMesh::addBand(qreal innerOffset, const Colouring &innerColour, qr
         addVertex(inner, innerColour(inner));
         addVertex(outer, outerColour(outer));
     }
-    const auto count = quint16(edge.size());
-    for (quint16 i = 0; i < count; ++i) {
-        const auto inner = quint16(firstIndex + 2 * i);
-        const auto nextInner = quint16(firstIndex + 2 * ((i + 1) % count));
-        m_indices.insert(m_indices.end(),
-                         {inner, quint16(inner + 1), nextInner, quint16(inner + 1), quint16(nextInner + 1), nextInner});
+    // Round the ring and back to where it began.
+    std::vector<quint16> strip;
+    for (size_t i = 0; i <= edge.size(); ++i) {
+        const auto inner = quint16(firstIndex + 2 * (i % edge.size()));
+        strip.insert(strip.end(), {inner, quint16(inner + 1)});
     }
+    addStrip(strip);
+}
+
+void RoundedBoxMesh::addStrip(const std::vector<quint16> &strip)
+{
+    // Two repeated indices make zero-area triangles that join this strip to the one before.
+    if (!m_indices.empty() && !strip.empty()) {
+        m_indices.insert(m_indices.end(), {m_indices.back(), strip.front()});
+    }
+    m_indices.insert(m_indices.end(), strip.begin(), strip.end());
 }
 
 void RoundedBoxMesh::fill(QSGGeometry &geometry) const
 {
     geometry.allocate(int(m_vertices.size()), int(m_indices.size()));
-    geometry.setDrawingMode(QSGGeometry::DrawTriangles);
+    geometry.setDrawingMode(QSGGeometry::DrawTriangleStrip);
     std::copy(m_vertices.begin(), m_vertices.end(), geometry.vertexDataAsColoredPoint2D());
     std::copy(m_indices.begin(), m_indices.end(), geometry.indexDataAsUShort());
 }

@@ -9,10 +9,11 @@
 #include <functional>
 #include <vector>
 
-// Vertex-coloured triangles that draw a rounded box on the scene graph: its inside as a grid
-// of rows (so that a gradient with several stops stays smooth) and bands along its edge at
-// signed distances from it (for anti-aliased edges, borders and soft shadows). Nothing is
-// drawn into an image, so no texture is made: every box shares one pipeline.
+// One strip of vertex-coloured triangles that draws a rounded box on the scene graph: its
+// inside as a grid of rows (so that a gradient with several stops stays smooth) and bands
+// along its edge at signed distances from it (for anti-aliased edges, borders and soft
+// shadows). Nothing is drawn into an image, so no texture is made. Strips, like the ones
+// Qt Quick's own rectangles are drawn with, let every box share their pipeline.
 class RoundedBoxMesh {
 public:
     using Vertex = QSGGeometry::ColoredPoint2D;
@@ -30,8 +31,9 @@ public:
     // The corner radius drawn, after clamping.
     [[nodiscard]] qreal radius() const { return m_radius; }
     [[nodiscard]] const std::vector<Vertex> &vertices() const { return m_vertices; }
+    // A triangle strip: every three indices in a row make a triangle.
     [[nodiscard]] const std::vector<quint16> &indices() const { return m_indices; }
-    // Copies the triangles into geometry of QSGGeometry::defaultAttributes_ColoredPoint2D().
+    // Copies the strip into geometry of QSGGeometry::defaultAttributes_ColoredPoint2D().
     void fill(QSGGeometry &geometry) const;
 
 private:
@@ -46,6 +48,7 @@ private:
 
     [[nodiscard]] std::vector<EdgePoint> outline() const;
     quint16 addVertex(QPointF at, const QColor &colour);
+    void addStrip(const std::vector<quint16> &strip);
 
     QRectF m_box;
     qreal m_radius = 0;

@@ -22,7 +22,8 @@ double coveredArea(const RoundedBoxMesh &mesh)
     const auto &vertices = mesh.vertices();
     const auto &indices = mesh.indices();
     double area = 0;
-    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    // Every three indices in a row of the strip make a triangle; the joins have no area.
+    for (size_t i = 0; i + 2 < indices.size(); ++i) {
         const auto &a = vertices[indices[i]];
         const auto &b = vertices[indices[i + 1]];
         const auto &c = vertices[indices[i + 2]];

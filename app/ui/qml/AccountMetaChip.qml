@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Tavrolin
 
 // A small chip with one fact of an account; the tooltip names it.
-Rectangle {
+RoundedBox {
     id: chip
     property string label
     property string value

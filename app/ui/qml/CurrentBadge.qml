@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Tavrolin
 
 // Marks the account WorkBuddy is signed in with.
-Rectangle {
+RoundedBox {
     objectName: "current-account-indicator"
     implicitWidth: Theme.currentBadgeSize
     implicitHeight: Theme.currentBadgeSize

@@ -125,12 +125,12 @@ Item {
             blur: Theme.heatmapPopoverShadowBlur
             color: Theme.heatmapPopoverShadow
         }
-        Rectangle {
+        RoundedBox {
             anchors.fill: parent
             radius: Theme.radiusCard
             color: Theme.heatmapPopoverFill
-            border.width: 1
-            border.color: Theme.heatmapPopoverBorder
+            borderWidth: 1
+            borderColor: Theme.heatmapPopoverBorder
         }
         Column {
             id: popoverLines
@@ -150,7 +150,7 @@ Item {
             }
             Row {
                 spacing: Theme.heatmapPopoverDotGap
-                Rectangle {
+                RoundedBox {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Theme.heatmapPopoverDotSize
                     height: Theme.heatmapPopoverDotSize

@@ -28,13 +28,13 @@ Dialog {
             blur: Theme.dialogShadowBlur
             color: Theme.dialogShadow
         }
-        Rectangle {
+        RoundedBox {
             id: box
             anchors.fill: parent
             radius: Theme.radiusDialog
             color: Theme.surface
-            border.width: 1
-            border.color: Theme.outline
+            borderWidth: 1
+            borderColor: Theme.outline
         }
     }
 
@@ -67,7 +67,7 @@ Dialog {
                 verticalPadding: Theme.buttonPaddingVertical
                 horizontalPadding: Theme.buttonPaddingHorizontal
                 onClicked: dialog.reject()
-                background: Rectangle {
+                background: RoundedBox {
                     radius: Theme.radiusControl
                     color: cancel.hovered ? Theme.textButtonHover : "transparent"
                 }
@@ -89,7 +89,7 @@ Dialog {
                 verticalPadding: Theme.buttonPaddingVertical
                 horizontalPadding: Theme.buttonPaddingHorizontal
                 onClicked: dialog.accept()
-                background: Rectangle {
+                background: RoundedBox {
                     radius: Theme.radiusControl
                     color: Theme.error
                 }

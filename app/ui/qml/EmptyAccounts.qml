@@ -50,7 +50,7 @@ Item {
             implicitHeight: Theme.buttonHeight
             Layout.fillWidth: true
             onClicked: root.addRequested()
-            background: Rectangle {
+            background: RoundedBox {
                 radius: Theme.radiusControl
                 color: add.enabled ? Theme.primary : Theme.disabledFill
             }

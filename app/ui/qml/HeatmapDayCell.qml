@@ -60,12 +60,12 @@ Item {
             blur: Theme.heatmapCellShadowBlur
             color: cell.shownShadow
         }
-        Rectangle {
+        RoundedBox {
             anchors.fill: parent
             radius: Theme.radiusSmall
             color: cell.shownFill
-            border.width: cell.shownBorderWidth
-            border.color: cell.shownBorder
+            borderWidth: cell.shownBorderWidth
+            borderColor: cell.shownBorder
         }
         Text {
             id: number

@@ -24,7 +24,7 @@ Item {
         cornerRadius: Math.min(width, height) / 2
         Accessible.ignored: true
         onClicked: control.clicked()
-        background: Rectangle {
+        background: RoundedBox {
             radius: Math.min(button.width, button.height) / 2
             color: button.hovered && button.enabled ? Theme.iconButtonHover : "transparent"
         }

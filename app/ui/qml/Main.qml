@@ -13,6 +13,10 @@ Window {
     title: ""
     visible: false
     color: Theme.windowBackground
+    // Everything, popups included, is drawn under one clip as wide as the window, which
+    // changes nothing on screen: the renderer then draws every batch scissored, with one
+    // set of pipelines instead of a clipped and an unclipped one.
+    contentItem.clip: true
 
     TavrolinApp {
         anchors.fill: parent

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Tavrolin
 
 // An error or success message with a close button.
-Rectangle {
+RoundedBox {
     id: banner
     property string text
     property bool error: true
@@ -13,8 +13,8 @@ Rectangle {
     implicitHeight: Math.max(Theme.bannerMinHeight, row.implicitHeight + 2 * Theme.bannerClosePadding)
     radius: Theme.radiusControl
     color: Theme.withAlpha(tone, Theme.bannerFillAlpha)
-    border.width: 1
-    border.color: Theme.withAlpha(tone, Theme.bannerBorderAlpha)
+    borderWidth: 1
+    borderColor: Theme.withAlpha(tone, Theme.bannerBorderAlpha)
     Accessible.role: Accessible.AlertMessage
     Accessible.name: text
 

@@ -32,7 +32,7 @@ FocusButton {
             radius: Theme.radiusCard
             colors: Theme.navigationSelectedGradient
         }
-        Rectangle {
+        RoundedBox {
             anchors.fill: parent
             radius: Theme.radiusCard
             visible: !item.selected && item.hovered

@@ -45,14 +45,14 @@ PressTilt {
             RowLayout {
                 spacing: Theme.spacingLarge
                 Layout.fillWidth: true
-                Rectangle {
+                RoundedBox {
                     Layout.preferredWidth: Theme.avatarSize
                     Layout.preferredHeight: Theme.avatarSize
                     Layout.alignment: Qt.AlignTop
                     radius: Theme.avatarSize / 2
                     color: Theme.avatarFill
-                    border.width: 1
-                    border.color: Theme.avatarBorder
+                    borderWidth: 1
+                    borderColor: Theme.avatarBorder
                     Text {
                         objectName: "account-avatar-" + root.uid
                         anchors.centerIn: parent
@@ -173,11 +173,11 @@ PressTilt {
             implicitHeight: Theme.switchButtonHeight
             leftPadding: Theme.switchButtonLeadingPadding
             rightPadding: Theme.switchButtonTrailingPadding
-            background: Rectangle {
+            background: RoundedBox {
                 radius: Theme.radiusControl
                 color: button.hovered && button.enabled ? Theme.switchButtonHover : Theme.switchButtonFill
-                border.width: 1
-                border.color: Theme.outline
+                borderWidth: 1
+                borderColor: Theme.outline
             }
             contentItem: Row {
                 spacing: Theme.spacingTight

@@ -15,14 +15,14 @@ Item {
         startup: section.startup
     }
 
-    Rectangle {
+    RoundedBox {
         id: card
         width: Math.min(parent.width, Theme.settingsCardMaxWidth)
         height: content.implicitHeight + 2 * Theme.settingsCardPadding
         radius: Theme.radiusCard
         color: Theme.surface
-        border.width: 1
-        border.color: Theme.statisticCardBorder
+        borderWidth: 1
+        borderColor: Theme.statisticCardBorder
 
         ColumnLayout {
             id: content

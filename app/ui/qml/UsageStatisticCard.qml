@@ -52,7 +52,7 @@ Item {
             spacing: Theme.spacingMedium
             Layout.fillWidth: true
             Layout.preferredHeight: Theme.statisticIconTileSize
-            Rectangle {
+            RoundedBox {
                 Layout.preferredWidth: Theme.statisticIconTileSize
                 Layout.preferredHeight: Theme.statisticIconTileSize
                 radius: Theme.radiusCard

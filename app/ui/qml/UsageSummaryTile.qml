@@ -44,12 +44,12 @@ Item {
             blur: Theme.summaryTileShadowBlur
             color: tile.shownShadow
         }
-        Rectangle {
+        RoundedBox {
             anchors.fill: parent
             radius: Theme.radiusCard
             color: tile.shownBackground
-            border.width: 1
-            border.color: tile.shownBorder
+            borderWidth: 1
+            borderColor: tile.shownBorder
         }
         Column {
             anchors.fill: parent
@@ -78,7 +78,7 @@ Item {
                 maximumLineCount: 1
                 horizontalAlignment: Text.AlignLeft
             }
-            Rectangle {
+            RoundedBox {
                 width: tile.shownBarWidth
                 height: Theme.summaryTileBarHeight
                 radius: height / 2
