@@ -2,15 +2,9 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QQuickWindow>
-#include <QSGGeometryNode>
-#include <QSGImageNode>
-#include <QSGRendererInterface>
-#include <QSGVertexColorMaterial>
+#include <QSGNode>
 
 #include <algorithm>
-#include <functional>
-#include <memory>
 
 namespace {
 
@@ -19,70 +13,12 @@ RoundedBoxMesh::Colouring uniform(const QColor &colour)
     return [colour](QPointF) { return colour; };
 }
 
-// Replaces the node's triangles with the mesh's; makes the node on the first call.
-QSGNode *showMesh(QSGNode *old, const RoundedBoxMesh &mesh)
-{
-    auto *node = static_cast<QSGGeometryNode *>(old);
-    if (node == nullptr) {
-        auto owned = std::make_unique<QSGGeometryNode>();
-        owned->setGeometry(
-            new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0, 0, QSGGeometry::UnsignedShortType));
-        owned->setMaterial(new QSGVertexColorMaterial);
-        owned->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
-        node = owned.release(); // the scene graph owns its nodes
-    }
-    mesh.fill(*node->geometry());
-    node->markDirty(QSGNode::DirtyGeometry);
-    return node;
-}
-
-// Qt Quick's software renderer draws no custom geometry: there the item shows an image.
-bool drawsGeometry(const QQuickWindow *window)
-{
-    return window == nullptr || window->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
-}
-
-QSGNode *showImage(QSGNode *old, QQuickItem &item, const std::function<void(QPainter &)> &paint)
-{
-    QQuickWindow *window = item.window();
-    const qreal scale = window->effectiveDevicePixelRatio();
-    QImage image((item.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paint(painter);
-    }
-    auto *node = static_cast<QSGImageNode *>(old);
-    if (node == nullptr) {
-        node = window->createImageNode();
-        node->setOwnsTexture(true);
-    }
-    node->setTexture(window->createTextureFromImage(image));
-    node->setRect(item.boundingRect());
-    return node;
-}
-
 // Half a pixel on either side of an edge fades out, which anti-aliases it.
 constexpr qreal halfPixel = 0.5;
 
 } // namespace
 
-BoxShapeItem::BoxShapeItem(QQuickItem *parent) : QQuickItem(parent)
-{
-    setFlag(ItemHasContents);
-}
-
-void BoxShapeItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
-{
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) {
-        update();
-    }
-}
-
-FilledBoxItem::FilledBoxItem(QQuickItem *parent) : BoxShapeItem(parent)
+FilledBoxItem::FilledBoxItem(QQuickItem *parent) : DrawnItem(parent)
 {
     connect(this, &FilledBoxItem::appearanceChanged, this, &QQuickItem::update);
 }
@@ -97,14 +33,14 @@ QSGNode *FilledBoxItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*da
         return nullptr;
     }
     if (!drawsGeometry(window())) {
-        return showImage(old, *this, [&](QPainter &painter) {
-            const qreal inset = m_borderWidth / 2;
-            const QRectF shape = box.adjusted(inset, inset, -inset, -inset);
-            const qreal radius = std::max<qreal>(0, m_radius - inset);
-            painter.setBrush(filling ? filling->brush : QBrush(Qt::NoBrush));
-            painter.setPen(bordered ? QPen(m_borderColor, m_borderWidth) : QPen(Qt::NoPen));
-            painter.drawRoundedRect(shape, radius, radius);
-        });
+        return showImage(old, *this, paintedImage(*this, [&](QPainter &painter) {
+                             const qreal inset = m_borderWidth / 2;
+                             const QRectF shape = box.adjusted(inset, inset, -inset, -inset);
+                             const qreal radius = std::max<qreal>(0, m_radius - inset);
+                             painter.setBrush(filling ? filling->brush : QBrush(Qt::NoBrush));
+                             painter.setPen(bordered ? QPen(m_borderColor, m_borderWidth) : QPen(Qt::NoPen));
+                             painter.drawRoundedRect(shape, radius, radius);
+                         }));
     }
     const RoundedBoxMesh::Colouring clear = uniform(Qt::transparent);
     RoundedBoxMesh mesh(box, m_radius);
@@ -124,7 +60,7 @@ QSGNode *FilledBoxItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*da
         mesh.addBand(-width + halfPixel, line, -halfPixel, line);
         mesh.addBand(-halfPixel, line, halfPixel, clear);
     }
-    return showMesh(old, mesh);
+    return showStrip(old, mesh.strip());
 }
 
 std::optional<FilledBoxItem::Fill> RoundedBox::fill(const QRectF & /*box*/) const
@@ -159,7 +95,7 @@ std::optional<FilledBoxItem::Fill> GradientBox::fill(const QRectF &box) const
     return Fill{linearGradient(box.topLeft(), end, gradientStops()), QBrush(gradient)};
 }
 
-BoxShadow::BoxShadow(QQuickItem *parent) : BoxShapeItem(parent)
+BoxShadow::BoxShadow(QQuickItem *parent) : DrawnItem(parent)
 {
     connect(this, &BoxShadow::appearanceChanged, this, &QQuickItem::update);
 }
@@ -191,5 +127,5 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*data*/
         const qreal to = inner + (reach - inner) * (band + 1) / bands;
         mesh.addBand(from, shade(from), to, shade(to));
     }
-    return showMesh(old, mesh);
+    return showStrip(old, mesh.strip());
 }

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "ui/drawn_item.h"
 #include "ui/rounded_box_mesh.h"
 
 #include <QBrush>
 #include <QColor>
-#include <QQmlEngine>
-#include <QQuickItem>
 #include <QVariantList>
 
 #include <optional>
@@ -13,21 +12,9 @@
 // Rounded boxes drawn as vertex-coloured triangles (see RoundedBoxMesh): no image is
 // painted or kept, and a size change only rebuilds a few hundred vertices.
 
-// Draws anew whenever its size changes.
-class BoxShapeItem : public QQuickItem {
-    Q_OBJECT
-    QML_ANONYMOUS
-
-public:
-    explicit BoxShapeItem(QQuickItem *parent = nullptr);
-
-protected:
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
-};
-
 // A filled rounded box with an optional border, drawn as QPainter draws a rounded rectangle:
 // the fill up to the middle of the border, the border over it.
-class FilledBoxItem : public BoxShapeItem {
+class FilledBoxItem : public DrawnItem {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(qreal radius MEMBER m_radius NOTIFY appearanceChanged)
@@ -99,7 +86,7 @@ private:
 
 // The soft shadow under a rounded box of this item's size, as a gaussian blur of the box
 // would cast it, moved down by offsetY. It reaches `blur` pixels past the item's edges.
-class BoxShadow : public BoxShapeItem {
+class BoxShadow : public DrawnItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal boxRadius MEMBER m_boxRadius NOTIFY appearanceChanged)

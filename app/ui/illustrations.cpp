@@ -59,10 +59,7 @@ void paintCardContent(QPainter &painter, const QRectF &card, const QColor &lineC
 
 } // namespace
 
-TavrolinLogo::TavrolinLogo(QQuickItem *parent) : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-}
+TavrolinLogo::TavrolinLogo(QQuickItem *parent) : PixelPictureItem(parent) {}
 
 void TavrolinLogo::paint(QPainter *painter)
 {
@@ -101,9 +98,8 @@ void TavrolinLogo::paint(QPainter *painter)
     }
 }
 
-AccountEmptyIllustration::AccountEmptyIllustration(QQuickItem *parent) : QQuickPaintedItem(parent)
+AccountEmptyIllustration::AccountEmptyIllustration(QQuickItem *parent) : PixelPictureItem(parent)
 {
-    setAntialiasing(true);
     setImplicitSize(104, 83.2);
 }
 
@@ -155,9 +151,8 @@ void AccountEmptyIllustration::paint(QPainter *painter)
     painter->drawLine(centre - QPointF(0, arm), centre + QPointF(0, arm));
 }
 
-AppIcon::AppIcon(QQuickItem *parent) : QQuickPaintedItem(parent)
+AppIcon::AppIcon(QQuickItem *parent) : PixelPictureItem(parent)
 {
-    setAntialiasing(true);
     setImplicitSize(18, 18);
     connect(this, &AppIcon::appearanceChanged, this, [this] { update(); });
 }

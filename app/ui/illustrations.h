@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ui/pixel_picture.h"
+
 #include <QColor>
 #include <QQmlEngine>
-#include <QQuickPaintedItem>
 
 // The sidebar's logo, painted in code; it never changes.
-class TavrolinLogo : public QQuickPaintedItem {
+class TavrolinLogo : public PixelPictureItem {
     Q_OBJECT
     QML_ELEMENT
 
@@ -15,7 +16,7 @@ public:
 };
 
 // The empty-state drawing: two tilted account cards and a plus badge, in theme colours.
-class AccountEmptyIllustration : public QQuickPaintedItem {
+class AccountEmptyIllustration : public PixelPictureItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor surface MEMBER m_surface WRITE setSurface NOTIFY colorsChanged)
@@ -46,7 +47,7 @@ private:
 };
 
 // The small line icons of the screens, drawn by name in one colour.
-class AppIcon : public QQuickPaintedItem {
+class AppIcon : public PixelPictureItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString name MEMBER m_name NOTIFY appearanceChanged)

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <limits>
-#include <stdexcept>
 
 namespace {
 
@@ -71,30 +69,16 @@ std::vector<RoundedBoxMesh::EdgePoint> RoundedBoxMesh::outline() const
     return points;
 }
 
-quint16 RoundedBoxMesh::addVertex(QPointF at, const QColor &colour)
-{
-    if (m_vertices.size() > std::numeric_limits<quint16>::max()) {
-        throw std::length_error("a rounded box needs more vertices than 16-bit indices reach");
-    }
-    const double alpha = colour.alphaF();
-    Vertex vertex{};
-    vertex.set(float(at.x()), float(at.y()), uchar(std::lround(colour.red() * alpha)),
-               uchar(std::lround(colour.green() * alpha)), uchar(std::lround(colour.blue() * alpha)),
-               uchar(colour.alpha()));
-    m_vertices.push_back(vertex);
-    return quint16(m_vertices.size() - 1);
-}
-
 void RoundedBoxMesh::addInside(qreal offset, const Colouring &colour)
 {
-    const quint16 firstIndex = quint16(m_vertices.size());
+    const auto firstIndex = quint16(m_strip.vertices().size());
     const int perRow = m_columns + 1;
     for (const Row &row : m_rows) {
         const QPointF left = row.left.at + row.left.normal * offset;
         const QPointF right = row.right.at + row.right.normal * offset;
         for (int c = 0; c <= m_columns; ++c) {
             const QPointF at = along(left, right, qreal(c) / m_columns);
-            addVertex(at, colour(at));
+            m_strip.addVertex(at, colour(at));
         }
     }
     std::vector<quint16> strip;
@@ -104,7 +88,7 @@ void RoundedBoxMesh::addInside(qreal offset, const Colouring &colour)
             const auto above = quint16(firstIndex + i * perRow + c);
             strip.insert(strip.end(), {above, quint16(above + perRow)});
         }
-        addStrip(strip);
+        m_strip.addStrip(strip);
     }
 }
 
@@ -112,12 +96,12 @@ void RoundedBoxMesh::addBand(qreal innerOffset, const Colouring &innerColour, qr
                              const Colouring &outerColour)
 {
     const std::vector<EdgePoint> edge = outline();
-    const auto firstIndex = quint16(m_vertices.size());
+    const auto firstIndex = quint16(m_strip.vertices().size());
     for (const EdgePoint &point : edge) {
         const QPointF inner = point.at + point.normal * innerOffset;
         const QPointF outer = point.at + point.normal * outerOffset;
-        addVertex(inner, innerColour(inner));
-        addVertex(outer, outerColour(outer));
+        m_strip.addVertex(inner, innerColour(inner));
+        m_strip.addVertex(outer, outerColour(outer));
     }
     // Round the ring and back to where it began.
     std::vector<quint16> strip;
@@ -125,24 +109,7 @@ void RoundedBoxMesh::addBand(qreal innerOffset, const Colouring &innerColour, qr
         const auto inner = quint16(firstIndex + 2 * (i % edge.size()));
         strip.insert(strip.end(), {inner, quint16(inner + 1)});
     }
-    addStrip(strip);
-}
-
-void RoundedBoxMesh::addStrip(const std::vector<quint16> &strip)
-{
-    // Two repeated indices make zero-area triangles that join this strip to the one before.
-    if (!m_indices.empty() && !strip.empty()) {
-        m_indices.insert(m_indices.end(), {m_indices.back(), strip.front()});
-    }
-    m_indices.insert(m_indices.end(), strip.begin(), strip.end());
-}
-
-void RoundedBoxMesh::fill(QSGGeometry &geometry) const
-{
-    geometry.allocate(int(m_vertices.size()), int(m_indices.size()));
-    geometry.setDrawingMode(QSGGeometry::DrawTriangleStrip);
-    std::copy(m_vertices.begin(), m_vertices.end(), geometry.vertexDataAsColoredPoint2D());
-    std::copy(m_indices.begin(), m_indices.end(), geometry.indexDataAsUShort());
+    m_strip.addStrip(strip);
 }
 
 RoundedBoxMesh::Colouring linearGradient(QPointF start, QPointF end, QGradientStops stops)

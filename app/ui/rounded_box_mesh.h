@@ -1,22 +1,21 @@
 #pragma once
 
+#include "ui/vertex_colour_strip.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
-#include <QSGGeometry>
 
 #include <functional>
 #include <vector>
 
-// One strip of vertex-coloured triangles that draws a rounded box on the scene graph: its
-// inside as a grid of rows (so that a gradient with several stops stays smooth) and bands
-// along its edge at signed distances from it (for anti-aliased edges, borders and soft
-// shadows). Nothing is drawn into an image, so no texture is made. Strips, like the ones
-// Qt Quick's own rectangles are drawn with, let every box share their pipeline.
+// A rounded box as a strip of vertex-coloured triangles: its inside as a grid of rows (so
+// that a gradient with several stops stays smooth) and bands along its edge at signed
+// distances from it (for anti-aliased edges, borders and soft shadows). Nothing is drawn
+// into an image, so no texture is made.
 class RoundedBoxMesh {
 public:
-    using Vertex = QSGGeometry::ColoredPoint2D;
     // The colour at a point, straight (not premultiplied).
     using Colouring = std::function<QColor(QPointF)>;
 
@@ -30,11 +29,7 @@ public:
 
     // The corner radius drawn, after clamping.
     [[nodiscard]] qreal radius() const { return m_radius; }
-    [[nodiscard]] const std::vector<Vertex> &vertices() const { return m_vertices; }
-    // A triangle strip: every three indices in a row make a triangle.
-    [[nodiscard]] const std::vector<quint16> &indices() const { return m_indices; }
-    // Copies the strip into geometry of QSGGeometry::defaultAttributes_ColoredPoint2D().
-    void fill(QSGGeometry &geometry) const;
+    [[nodiscard]] const VertexColourStrip &strip() const { return m_strip; }
 
 private:
     struct EdgePoint {
@@ -47,15 +42,12 @@ private:
     };
 
     [[nodiscard]] std::vector<EdgePoint> outline() const;
-    quint16 addVertex(QPointF at, const QColor &colour);
-    void addStrip(const std::vector<quint16> &strip);
 
     QRectF m_box;
     qreal m_radius = 0;
     std::vector<Row> m_rows;
     int m_columns = 1;
-    std::vector<Vertex> m_vertices;
-    std::vector<quint16> m_indices;
+    VertexColourStrip m_strip;
 };
 
 // The colour of a linear gradient from `start` to `end` at a point, as QLinearGradient paints it.

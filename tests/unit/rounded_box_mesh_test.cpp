@@ -19,8 +19,8 @@ double distanceFromOutline(const QRectF &box, double radius, QPointF at)
 
 double coveredArea(const RoundedBoxMesh &mesh)
 {
-    const auto &vertices = mesh.vertices();
-    const auto &indices = mesh.indices();
+    const auto &vertices = mesh.strip().vertices();
+    const auto &indices = mesh.strip().indices();
     double area = 0;
     // Every three indices in a row of the strip make a triangle; the joins have no area.
     for (size_t i = 0; i + 2 < indices.size(); ++i) {
@@ -56,7 +56,7 @@ TEST(RoundedBoxMeshTest, InsideCoversTheBoxOnceAndStaysWithinIt)
         const double r = box.clampedRadius;
         const double exact = box.rect.width() * box.rect.height() - (4 - std::numbers::pi) * r * r;
         EXPECT_NEAR(coveredArea(mesh), exact, exact * 0.005);
-        for (const auto &vertex : mesh.vertices()) {
+        for (const auto &vertex : mesh.strip().vertices()) {
             EXPECT_LE(distanceFromOutline(box.rect, r, {vertex.x, vertex.y}), 1e-3);
         }
     }
@@ -72,8 +72,8 @@ TEST(RoundedBoxMeshTest, BandsFollowTheOutlineAtTheirDistances)
         RoundedBoxMesh mesh(box.rect, box.radius);
         mesh.addBand(
             inner, [](QPointF) { return QColor(Qt::blue); }, 3, [](QPointF) { return QColor(Qt::white); });
-        ASSERT_FALSE(mesh.vertices().empty());
-        for (const auto &vertex : mesh.vertices()) {
+        ASSERT_FALSE(mesh.strip().vertices().empty());
+        for (const auto &vertex : mesh.strip().vertices()) {
             const bool outer = vertex.r == 255 && vertex.g == 255;
             const double expected = outer ? 3 : inner;
             // The outline's straight parts are exact; its arcs are polygons of short chords.
@@ -94,7 +94,7 @@ TEST(RoundedBoxMeshTest, VerticesCarryPremultipliedColour)
 {
     RoundedBoxMesh mesh({0, 0, 10, 10}, 0);
     mesh.addInside(0, [](QPointF) { return QColor(200, 100, 50, 128); });
-    const auto &vertex = mesh.vertices().front();
+    const auto &vertex = mesh.strip().vertices().front();
     EXPECT_EQ(vertex.a, 128);
     EXPECT_EQ(vertex.r, 100);
     EXPECT_EQ(vertex.g, 50);

@@ -1,0 +1,77 @@
+#include "ui/drawn_item.h"
+
+#include "ui/vertex_colour_strip.h"
+
+#include <QPainter>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGGeometryNode>
+#include <QSGImageNode>
+#include <QSGRendererInterface>
+#include <QSGVertexColorMaterial>
+
+#include <memory>
+
+DrawnItem::DrawnItem(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+void DrawnItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        update();
+    }
+}
+
+QSGNode *showStrip(QSGNode *old, const VertexColourStrip &strip)
+{
+    auto *node = static_cast<QSGGeometryNode *>(old);
+    if (node != nullptr && dynamic_cast<QSGImageNode *>(node) != nullptr) {
+        delete node;
+        node = nullptr;
+    }
+    if (node == nullptr) {
+        auto owned = std::make_unique<QSGGeometryNode>();
+        owned->setGeometry(
+            new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0, 0, QSGGeometry::UnsignedShortType));
+        owned->setMaterial(new QSGVertexColorMaterial);
+        owned->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
+        node = owned.release();
+    }
+    strip.fill(*node->geometry());
+    node->markDirty(QSGNode::DirtyGeometry);
+    return node;
+}
+
+QSGNode *showImage(QSGNode *old, QQuickItem &item, const QImage &image)
+{
+    QQuickWindow *window = item.window();
+    auto *node = dynamic_cast<QSGImageNode *>(old);
+    if (node == nullptr) {
+        delete old;
+        node = window->createImageNode();
+        node->setOwnsTexture(true);
+    }
+    node->setTexture(window->createTextureFromImage(image));
+    node->setRect(item.boundingRect());
+    return node;
+}
+
+QImage paintedImage(const QQuickItem &item, const std::function<void(QPainter &)> &paint)
+{
+    const qreal scale = item.window() != nullptr ? item.window()->effectiveDevicePixelRatio() : 1;
+    QImage image((item.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter);
+    return image;
+}
+
+bool drawsGeometry(const QQuickWindow *window)
+{
+    return window == nullptr || window->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui/drawn_item.h"
+#include "ui/vertex_colour_strip.h"
+
+#include <QImage>
+
+#include <optional>
+
+class QPainter;
+
+// A picture's pixels as vertex-coloured quads, one for each run of equal pixels in a row
+// (fully transparent ones make none), sized in the image's device-independent pixels. None
+// when the picture has more runs than 16-bit indices reach.
+std::optional<VertexColourStrip> pixelStrip(const QImage &image);
+
+// An item painted with QPainter, as a QQuickPaintedItem is, whose pixels go to the scene
+// graph as vertex-coloured quads instead of a texture: a small picture (an icon, the logo)
+// then keeps no image, makes no texture and needs no pipeline of its own. Call update() when
+// what it paints changes.
+class PixelPictureItem : public DrawnItem {
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    using DrawnItem::DrawnItem;
+
+    // Paints the picture at the item's size, in item coordinates.
+    virtual void paint(QPainter *painter) = 0;
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
+};
