@@ -85,25 +85,32 @@ Item {
                     Layout.bottomMargin: content.compact ? Theme.pageHeaderBottomMarginCompact
                                                          : Theme.pageHeaderBottomMargin
                 }
-                MessageBanner {
-                    objectName: "error-banner"
-                    visible: switcher.errorText !== ""
-                    error: true
-                    text: switcher.errorText
-                    onClosed: switcher.clearError()
+                // A banner is made only while it has a message to show.
+                Loader {
+                    active: switcher.errorText !== ""
+                    visible: active
                     Layout.fillWidth: true
                     Layout.leftMargin: Theme.contentInset
                     Layout.rightMargin: Theme.contentInset
+                    sourceComponent: MessageBanner {
+                        objectName: "error-banner"
+                        error: true
+                        text: switcher.errorText
+                        onClosed: switcher.clearError()
+                    }
                 }
-                MessageBanner {
-                    objectName: "success-banner"
-                    visible: switcher.successText !== ""
-                    error: false
-                    text: switcher.successText
-                    onClosed: switcher.clearSuccess()
+                Loader {
+                    active: switcher.successText !== ""
+                    visible: active
                     Layout.fillWidth: true
                     Layout.leftMargin: Theme.contentInset
                     Layout.rightMargin: Theme.contentInset
+                    sourceComponent: MessageBanner {
+                        objectName: "success-banner"
+                        error: false
+                        text: switcher.successText
+                        onClosed: switcher.clearSuccess()
+                    }
                 }
 
                 Loader {
@@ -170,18 +177,25 @@ Item {
                 compact: content.compact
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                onDeleteRequested: (uid, name) => {
-                    deleteDialog.uid = uid
-                    deleteDialog.displayName = name
-                    deleteDialog.open()
-                }
+                onDeleteRequested: (uid, name) => deleteDialog.ask(uid, name)
             }
         }
     }
 
-    DeleteAccountDialog {
+    // Made when first asked for, and kept: most sessions delete nothing.
+    Loader {
         id: deleteDialog
-        parent: page
-        onConfirmed: uid => switcher.deleteAccount(uid)
+        active: false
+        sourceComponent: DeleteAccountDialog {
+            parent: page
+            onConfirmed: uid => switcher.deleteAccount(uid)
+        }
+
+        function ask(uid, name) {
+            active = true
+            item.uid = uid
+            item.displayName = name
+            item.open()
+        }
     }
 }
