@@ -1,7 +1,9 @@
 #include "ui/box_shapes.h"
 
+#include <QLineF>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRadialGradient>
 #include <QSGNode>
 
 #include <algorithm>
@@ -43,7 +45,7 @@ QSGNode *FilledBoxItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*da
                          }));
     }
     const RoundedBoxMesh::Colouring clear = uniform(Qt::transparent);
-    RoundedBoxMesh mesh(box, m_radius);
+    RoundedBoxMesh mesh(box, m_radius, filling ? filling->finestStep : RoundedBoxMesh::linearGradientStep);
     if (filling) {
         // As QPainter fills a bordered shape: up to the middle of its border.
         const qreal fillEdge = m_borderWidth > 0 ? -m_borderWidth / 2 : 0;
@@ -93,6 +95,22 @@ std::optional<FilledBoxItem::Fill> GradientBox::fill(const QRectF &box) const
     QLinearGradient gradient(box.topLeft(), end);
     gradient.setStops(gradientStops());
     return Fill{linearGradient(box.topLeft(), end, gradientStops()), QBrush(gradient)};
+}
+
+std::optional<FilledBoxItem::Fill> TiltGlow::fill(const QRectF &box) const
+{
+    const QPointF centre((m_origin.x() + 1) / 2 * box.width(), (m_origin.y() + 1) / 2 * box.height());
+    const qreal reach = 0.9 * std::min(box.width(), box.height());
+    const auto glow = [centre, reach](QPointF at) {
+        const qreal distance = QLineF(centre, at).length();
+        return QColor::fromRgbF(1, 1, 1, float(std::clamp(1 - distance / reach, 0.0, 1.0)));
+    };
+    QRadialGradient spot(centre, reach);
+    spot.setColorAt(0, Qt::white);
+    spot.setColorAt(1, QColor(255, 255, 255, 0));
+    // The falloff bends around its centre, so it is sampled more finely than a linear gradient.
+    constexpr qreal radialStep = 8;
+    return Fill{glow, QBrush(spot), radialStep};
 }
 
 BoxShadow::BoxShadow(QQuickItem *parent) : DrawnItem(parent)

@@ -5,6 +5,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QPointF>
 #include <QVariantList>
 
 #include <optional>
@@ -31,6 +32,7 @@ protected:
     struct Fill {
         RoundedBoxMesh::Colouring colour; // for the scene graph's triangles
         QBrush brush;                     // for the software renderer's image
+        qreal finestStep = RoundedBoxMesh::linearGradientStep;
     };
     // What fills the box; none when nothing shows inside the border.
     [[nodiscard]] virtual std::optional<Fill> fill(const QRectF &box) const = 0;
@@ -82,6 +84,23 @@ private:
     QVariantList m_colors;
     QVariantList m_stops;
     Direction m_direction = Diagonal;
+};
+
+// The light spot of a tilting card: white fading out from an origin given in -1..+1 box
+// coordinates, over 0.9 of the shorter side.
+class TiltGlow : public FilledBoxItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QPointF origin MEMBER m_origin NOTIFY appearanceChanged)
+
+public:
+    using FilledBoxItem::FilledBoxItem;
+
+protected:
+    [[nodiscard]] std::optional<Fill> fill(const QRectF &box) const override;
+
+private:
+    QPointF m_origin;
 };
 
 // The soft shadow under a rounded box of this item's size, as a gaussian blur of the box

@@ -6,12 +6,6 @@
 
 namespace {
 
-// Rows and columns at most this far apart keep a gradient's middle stops in place.
-qreal gridStep(const QRectF &box)
-{
-    return std::max<qreal>(32, std::max(box.width(), box.height()) / 64);
-}
-
 QPointF along(QPointF from, QPointF to, qreal fraction)
 {
     return from + (to - from) * fraction;
@@ -19,12 +13,12 @@ QPointF along(QPointF from, QPointF to, qreal fraction)
 
 } // namespace
 
-RoundedBoxMesh::RoundedBoxMesh(const QRectF &box, qreal radius) :
+RoundedBoxMesh::RoundedBoxMesh(const QRectF &box, qreal radius, qreal finestStep) :
     m_box(box),
     m_radius(std::clamp<qreal>(radius, 0, std::min(box.width(), box.height()) / 2))
 {
     const qreal r = m_radius;
-    const qreal step = gridStep(box);
+    const qreal step = std::max(finestStep, std::max(box.width(), box.height()) / 64);
     const int cornerSteps = r > 0 ? std::clamp(int(std::ceil(r / 2)), 3, 16) : 1;
     const qreal straight = box.height() - 2 * r;
     const int straightSteps = std::max(1, int(std::ceil(straight / step)));

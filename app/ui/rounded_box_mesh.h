@@ -19,8 +19,14 @@ public:
     // The colour at a point, straight (not premultiplied).
     using Colouring = std::function<QColor(QPointF)>;
 
-    // The radius is clamped to half the shorter side, as QPainter does.
-    RoundedBoxMesh(const QRectF &box, qreal radius);
+    // How far apart the inside's rows and columns may be for a linear gradient's middle
+    // stops to stay in place.
+    static constexpr qreal linearGradientStep = 32;
+
+    // The radius is clamped to half the shorter side, as QPainter does. The inside's rows and
+    // columns are at most finestStep apart, or a 64th of the longer side on a large box; a
+    // colouring that bends faster than a linear gradient needs a finer step.
+    RoundedBoxMesh(const QRectF &box, qreal radius, qreal finestStep = linearGradientStep);
 
     // The inside of the outline at distance `offset` (negative: inwards).
     void addInside(qreal offset, const Colouring &colour);
