@@ -7,6 +7,7 @@
 #include <QSGNode>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -58,9 +59,8 @@ QSGNode *FilledBoxItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*da
         QColor border = m_borderColor;
         border.setAlphaF(border.alphaF() * std::min<qreal>(m_borderWidth, 1));
         const RoundedBoxMesh::Colouring line = uniform(border);
-        mesh.addBand(-width - halfPixel, clear, -width + halfPixel, line);
-        mesh.addBand(-width + halfPixel, line, -halfPixel, line);
-        mesh.addBand(-halfPixel, line, halfPixel, clear);
+        mesh.addBands(
+            {{-width - halfPixel, clear}, {-width + halfPixel, line}, {-halfPixel, line}, {halfPixel, clear}});
     }
     return showStrip(old, mesh.strip());
 }
@@ -70,7 +70,7 @@ std::optional<FilledBoxItem::Fill> RoundedBox::fill(const QRectF & /*box*/) cons
     if (m_color.alpha() == 0) {
         return std::nullopt;
     }
-    return Fill{uniform(m_color), QBrush(m_color)};
+    return Fill{uniform(m_color), QBrush(m_color), RoundedBoxMesh::uniformColourStep};
 }
 
 QGradientStops GradientBox::gradientStops() const
@@ -130,7 +130,7 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*data*/
     const qreal blur = std::max<qreal>(m_blur, 0);
     const qreal deviation = (blur + 1) / 3.3333;
     const qreal reach = std::max(blur, halfPixel);
-    RoundedBoxMesh mesh(box, m_boxRadius);
+    RoundedBoxMesh mesh(box, m_boxRadius, RoundedBoxMesh::uniformColourStep);
     // Inwards no further than the corners stay round.
     const qreal inner = -std::min(reach, mesh.radius());
     const auto shade = [this, deviation](qreal distance) {
@@ -140,10 +140,11 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*data*/
     };
     mesh.addInside(inner, shade(inner));
     constexpr int bands = 10;
-    for (int band = 0; band < bands; ++band) {
-        const qreal from = inner + (reach - inner) * band / bands;
-        const qreal to = inner + (reach - inner) * (band + 1) / bands;
-        mesh.addBand(from, shade(from), to, shade(to));
+    std::vector<RoundedBoxMesh::Ring> rings;
+    for (int ring = 0; ring <= bands; ++ring) {
+        const qreal offset = inner + (reach - inner) * ring / bands;
+        rings.push_back({offset, shade(offset)});
     }
+    mesh.addBands(rings);
     return showStrip(old, mesh.strip());
 }

@@ -89,21 +89,30 @@ void RoundedBoxMesh::addInside(qreal offset, const Colouring &colour)
 void RoundedBoxMesh::addBand(qreal innerOffset, const Colouring &innerColour, qreal outerOffset,
                              const Colouring &outerColour)
 {
+    addBands({{innerOffset, innerColour}, {outerOffset, outerColour}});
+}
+
+void RoundedBoxMesh::addBands(const std::vector<Ring> &rings)
+{
     const std::vector<EdgePoint> edge = outline();
     const auto firstIndex = quint16(m_strip.vertices().size());
-    for (const EdgePoint &point : edge) {
-        const QPointF inner = point.at + point.normal * innerOffset;
-        const QPointF outer = point.at + point.normal * outerOffset;
-        m_strip.addVertex(inner, innerColour(inner));
-        m_strip.addVertex(outer, outerColour(outer));
+    for (const Ring &ring : rings) {
+        for (const EdgePoint &point : edge) {
+            const QPointF at = point.at + point.normal * ring.offset;
+            m_strip.addVertex(at, ring.colour(at));
+        }
     }
-    // Round the ring and back to where it began.
+    // Each band goes round between its two rings and back to where it began.
+    const size_t count = edge.size();
     std::vector<quint16> strip;
-    for (size_t i = 0; i <= edge.size(); ++i) {
-        const auto inner = quint16(firstIndex + 2 * (i % edge.size()));
-        strip.insert(strip.end(), {inner, quint16(inner + 1)});
+    for (size_t ring = 0; ring + 1 < rings.size(); ++ring) {
+        strip.clear();
+        for (size_t i = 0; i <= count; ++i) {
+            const auto inner = quint16(firstIndex + ring * count + i % count);
+            strip.insert(strip.end(), {inner, quint16(inner + count)});
+        }
+        m_strip.addStrip(strip);
     }
-    m_strip.addStrip(strip);
 }
 
 RoundedBoxMesh::Colouring linearGradient(QPointF start, QPointF end, QGradientStops stops)

@@ -8,6 +8,7 @@
 #include <QRectF>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 // A rounded box as a strip of vertex-coloured triangles: its inside as a grid of rows (so
@@ -22,6 +23,14 @@ public:
     // How far apart the inside's rows and columns may be for a linear gradient's middle
     // stops to stay in place.
     static constexpr qreal linearGradientStep = 32;
+    // One colour needs no rows or columns inside: only the outline's own points.
+    static constexpr qreal uniformColourStep = std::numeric_limits<qreal>::infinity();
+
+    // An outline at a distance from the box's (negative: inwards), coloured along it.
+    struct Ring {
+        qreal offset;
+        Colouring colour;
+    };
 
     // The radius is clamped to half the shorter side, as QPainter does. The inside's rows and
     // columns are at most finestStep apart, or a 64th of the longer side on a large box; a
@@ -32,6 +41,8 @@ public:
     void addInside(qreal offset, const Colouring &colour);
     // The band between the outlines at two distances, coloured at each and blended across.
     void addBand(qreal innerOffset, const Colouring &innerColour, qreal outerOffset, const Colouring &outerColour);
+    // The bands between consecutive rings, which share each ring's vertices.
+    void addBands(const std::vector<Ring> &rings);
 
     // The corner radius drawn, after clamping.
     [[nodiscard]] qreal radius() const { return m_radius; }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -47,17 +48,22 @@ const Box boxes[] = {
 
 } // namespace
 
+// A gradient's grid of rows and columns, and one colour's bare outline.
+const qreal steps[] = {RoundedBoxMesh::linearGradientStep, RoundedBoxMesh::uniformColourStep};
+
 TEST(RoundedBoxMeshTest, InsideCoversTheBoxOnceAndStaysWithinIt)
 {
     for (const Box &box : boxes) {
-        SCOPED_TRACE(box.name);
-        RoundedBoxMesh mesh(box.rect, box.radius);
-        mesh.addInside(0, [](QPointF) { return QColor(Qt::red); });
-        const double r = box.clampedRadius;
-        const double exact = box.rect.width() * box.rect.height() - (4 - std::numbers::pi) * r * r;
-        EXPECT_NEAR(coveredArea(mesh), exact, exact * 0.005);
-        for (const auto &vertex : mesh.strip().vertices()) {
-            EXPECT_LE(distanceFromOutline(box.rect, r, {vertex.x, vertex.y}), 1e-3);
+        for (const qreal step : steps) {
+            SCOPED_TRACE(std::string(box.name) + ", step " + std::to_string(step));
+            RoundedBoxMesh mesh(box.rect, box.radius, step);
+            mesh.addInside(0, [](QPointF) { return QColor(Qt::red); });
+            const double r = box.clampedRadius;
+            const double exact = box.rect.width() * box.rect.height() - (4 - std::numbers::pi) * r * r;
+            EXPECT_NEAR(coveredArea(mesh), exact, exact * 0.005);
+            for (const auto &vertex : mesh.strip().vertices()) {
+                EXPECT_LE(distanceFromOutline(box.rect, r, {vertex.x, vertex.y}), 1e-3);
+            }
         }
     }
 }
@@ -65,28 +71,31 @@ TEST(RoundedBoxMeshTest, InsideCoversTheBoxOnceAndStaysWithinIt)
 TEST(RoundedBoxMeshTest, BandsFollowTheOutlineAtTheirDistances)
 {
     for (const Box &box : boxes) {
-        SCOPED_TRACE(box.name);
-        const double r = box.clampedRadius;
-        // Inwards only as far as the corners stay round.
-        const double inner = r >= 2 ? -2 : 0;
-        RoundedBoxMesh mesh(box.rect, box.radius);
-        mesh.addBand(
-            inner, [](QPointF) { return QColor(Qt::blue); }, 3, [](QPointF) { return QColor(Qt::white); });
-        ASSERT_FALSE(mesh.strip().vertices().empty());
-        for (const auto &vertex : mesh.strip().vertices()) {
-            const bool outer = vertex.r == 255 && vertex.g == 255;
-            const double expected = outer ? 3 : inner;
-            // The outline's straight parts are exact; its arcs are polygons of short chords.
-            EXPECT_NEAR(distanceFromOutline(box.rect, r, {vertex.x, vertex.y}), expected, 1e-3);
+        for (const qreal step : steps) {
+            SCOPED_TRACE(std::string(box.name) + ", step " + std::to_string(step));
+            const double r = box.clampedRadius;
+            // Inwards only as far as the corners stay round.
+            const double inner = r >= 2 ? -2 : 0;
+            // Two bands sharing the ring between them; each ring's colour tells it apart.
+            RoundedBoxMesh mesh(box.rect, box.radius, step);
+            mesh.addBands({{inner, [](QPointF) { return QColor(Qt::blue); }},
+                           {1, [](QPointF) { return QColor(Qt::red); }},
+                           {3, [](QPointF) { return QColor(Qt::white); }}});
+            ASSERT_FALSE(mesh.strip().vertices().empty());
+            for (const auto &vertex : mesh.strip().vertices()) {
+                const double expected = vertex.g == 255 ? 3 : vertex.r == 255 ? 1 : inner;
+                // The outline's straight parts are exact; its arcs are polygons of short chords.
+                EXPECT_NEAR(distanceFromOutline(box.rect, r, {vertex.x, vertex.y}), expected, 1e-3);
+            }
+            // The bands' triangles cover the ring between the outermost outlines once.
+            const auto outlineArea = [&](double offset) {
+                const QRectF grown = box.rect.adjusted(-offset, -offset, offset, offset);
+                const double radius = r + offset;
+                return grown.width() * grown.height() - (4 - std::numbers::pi) * radius * radius;
+            };
+            const double ring = outlineArea(3) - outlineArea(inner);
+            EXPECT_NEAR(coveredArea(mesh), ring, ring * 0.02);
         }
-        // The band's triangles cover the ring between the two outlines once.
-        const auto outlineArea = [&](double offset) {
-            const QRectF grown = box.rect.adjusted(-offset, -offset, offset, offset);
-            const double radius = r + offset;
-            return grown.width() * grown.height() - (4 - std::numbers::pi) * radius * radius;
-        };
-        const double ring = outlineArea(3) - outlineArea(inner);
-        EXPECT_NEAR(coveredArea(mesh), ring, ring * 0.02);
     }
 }
 
