@@ -14,6 +14,7 @@
 #include "core/platform/macos_paths.h"
 #include "core/platform/method_channel.h"
 #include "core/platform/platform.h"
+#include "facade/account_session.h"
 #include "facade/menu_bar_model.h"
 #include "ui/app_startup.h"
 
@@ -103,6 +104,16 @@ void attachMenuBar(MenuBarPresence &presence, AppStartup &startup, QQuickWindow 
     }
     QGuiApplication::setQuitOnLastWindowClosed(false);
     presence.icon->show();
+}
+
+// Once the window's start has settled, the memory its passing work used goes back to the system.
+void releaseStartMemory(AppStartup &startup)
+{
+    if (startup.status() == AppStartup::Ready && startup.session() != nullptr) {
+        QObject::connect(
+            startup.session(), &AccountSession::caughtUp, startup.session(), [] { Platform::releaseFreedMemory(); },
+            Qt::SingleShotConnection);
+    }
 }
 
 QPalette darkPalette()
@@ -233,9 +244,12 @@ int runHost(int argc, char **argv)
 
     MenuBarPresence menuBar;
     if (startup) {
-        QObject::connect(startup, &AppStartup::statusChanged, window,
-                         [&menuBar, startup, window] { attachMenuBar(menuBar, *startup, *window); });
+        QObject::connect(startup, &AppStartup::statusChanged, window, [&menuBar, startup, window] {
+            attachMenuBar(menuBar, *startup, *window);
+            releaseStartMemory(*startup);
+        });
         attachMenuBar(menuBar, *startup, *window);
+        releaseStartMemory(*startup);
     }
 
     // TAVROLIN_REPORT_START=1 (development aid) prints when the first frames were shown.

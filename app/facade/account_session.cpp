@@ -121,6 +121,9 @@ QCoro::Task<void> AccountSession::loadAndRefresh()
     if (self && loaded.succeeded()) {
         co_await self->refreshCredits();
     }
+    if (self) {
+        Q_EMIT self->caughtUp();
+    }
 }
 
 QCoro::Task<void> AccountSession::readStatistics()

@@ -65,6 +65,9 @@ Q_SIGNALS:
     void busyChanged();
     void operationStarted(AccountSession::Operation operation);
     void operationFinished(AccountSession::Operation operation, const QString &successText, const QString &errorText);
+    // The start of startFollowing() is over: the accounts, their statistics and their first
+    // credits were read, or failed to be.
+    void caughtUp();
     // A running switch has reached a stage, in the words the user reads.
     void switchProgress(const QString &stageText);
     // The browser authorization of an account being added opened this address.

@@ -6,6 +6,7 @@
 #include "support/usage_fixture.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -84,8 +85,11 @@ TEST(UsageFacadeTest, SessionShowsTheAccountsFirstAndTheStatisticsNext)
     EXPECT_FALSE(session.data()->statisticsRead);
     EXPECT_TRUE(session.data()->statistics.isEmpty());
 
+    // The start is over once the first credits refresh has ended too (here it fails at once).
+    QSignalSpy caughtUp(&session, &AccountSession::caughtUp);
     session.startFollowing();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.data()->statisticsRead; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return caughtUp.count() == 1; }, 20000));
+    EXPECT_TRUE(session.data()->statisticsRead);
     EXPECT_EQ(session.data()->statistics.tokens(UsagePeriod::today), 540);
 }
 

@@ -42,6 +42,10 @@ struct SettingQuery {
 };
 SettingQuery reduceMotionQuery();
 
+// Hands back to the system the memory the allocator keeps after it was freed: start-up's
+// passing work (shader compilation, font loading, the first layout) leaves much of it.
+void releaseFreedMemory();
+
 // The place for the application's logs below home.
 QString logDirectory(const QString &home);
 

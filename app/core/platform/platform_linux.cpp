@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -99,6 +100,11 @@ QCoro::Task<ProcessOutput> runWorkBuddyTool(QString program, QStringList argumen
         co_return co_await runProcess(QStringLiteral("/usr/bin/pkill"), quitArguments);
     }
     co_return co_await runProcess(std::move(program), std::move(arguments));
+}
+
+void releaseFreedMemory()
+{
+    malloc_trim(0);
 }
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 #include "core/utils/fs.h"
 
 #include <fcntl.h>
+#include <malloc/malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -63,6 +64,11 @@ std::optional<uid_t> peerUserId(int socketDescriptor)
         return std::nullopt;
     }
     return user;
+}
+
+void releaseFreedMemory()
+{
+    malloc_zone_pressure_relief(nullptr, 0);
 }
 
 } // namespace Platform
