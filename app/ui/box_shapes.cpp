@@ -26,12 +26,12 @@ FilledBoxItem::FilledBoxItem(QQuickItem *parent) : DrawnItem(parent)
     connect(this, &FilledBoxItem::appearanceChanged, this, &QQuickItem::update);
 }
 
-QSGNode *FilledBoxItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*data*/)
+QSGNode *FilledBoxItem::drawnNode(QSGNode *old)
 {
     const QRectF box = boundingRect();
-    const std::optional<Fill> filling = box.isEmpty() ? std::nullopt : fill(box);
+    const std::optional<Fill> filling = fill(box);
     const bool bordered = m_borderWidth > 0 && m_borderColor.alpha() > 0;
-    if (box.isEmpty() || (!filling && !bordered)) {
+    if (!filling && !bordered) {
         delete old;
         return nullptr;
     }
@@ -118,11 +118,11 @@ BoxShadow::BoxShadow(QQuickItem *parent) : DrawnItem(parent)
     connect(this, &BoxShadow::appearanceChanged, this, &QQuickItem::update);
 }
 
-QSGNode *BoxShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*data*/)
+QSGNode *BoxShadow::drawnNode(QSGNode *old)
 {
     const QRectF box = boundingRect().translated(0, m_offsetY);
     // Like a blurred copy of the box, which needs shaders, it has no look in the software renderer.
-    if (box.isEmpty() || m_color.alpha() == 0 || !drawsGeometry(window())) {
+    if (m_color.alpha() == 0 || !drawsGeometry(window())) {
         delete old;
         return nullptr;
     }

@@ -36,7 +36,7 @@ protected:
     };
     // What fills the box; none when nothing shows inside the border.
     [[nodiscard]] virtual std::optional<Fill> fill(const QRectF &box) const = 0;
-    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
+    QSGNode *drawnNode(QSGNode *old) override;
 
 private:
     qreal m_radius = 0;
@@ -120,7 +120,7 @@ Q_SIGNALS:
     void appearanceChanged();
 
 protected:
-    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
+    QSGNode *drawnNode(QSGNode *old) override;
 
 private:
     qreal m_boxRadius = 0;

@@ -25,6 +25,23 @@ void DrawnItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeome
     }
 }
 
+void DrawnItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged) {
+        update();
+    }
+}
+
+QSGNode *DrawnItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*data*/)
+{
+    if (!isVisible() || width() <= 0 || height() <= 0) {
+        delete old;
+        return nullptr;
+    }
+    return drawnNode(old);
+}
+
 QSGNode *showStrip(QSGNode *old, const VertexColourStrip &strip)
 {
     auto *node = static_cast<QSGGeometryNode *>(old);

@@ -11,7 +11,8 @@ class QQuickWindow;
 class QSGNode;
 class VertexColourStrip;
 
-// An item that draws its own scene-graph content, anew whenever its size changes.
+// An item that draws its own scene-graph content, anew whenever its size changes. A hidden
+// item draws nothing (Qt Quick asks hidden items for their nodes too, and keeps them).
 class DrawnItem : public QQuickItem {
     Q_OBJECT
     QML_ANONYMOUS
@@ -20,7 +21,15 @@ public:
     explicit DrawnItem(QQuickItem *parent = nullptr);
 
 protected:
+    // The node that draws the item, given the one it showed before; none when there is
+    // nothing to draw. Asked for only while the item shows and has a size.
+    virtual QSGNode *drawnNode(QSGNode *old) = 0;
+
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+private:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) final;
 };
 
 // The nodes drawn items show. Each function takes the node the item showed before (or none)

@@ -56,12 +56,8 @@ std::optional<VertexColourStrip> pixelStrip(const QImage &image)
     return strip;
 }
 
-QSGNode *PixelPictureItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData * /*data*/)
+QSGNode *PixelPictureItem::drawnNode(QSGNode *old)
 {
-    if (width() <= 0 || height() <= 0) {
-        delete old;
-        return nullptr;
-    }
     const QImage picture = paintedImage(*this, [this](QPainter &painter) { paint(&painter); });
     if (drawsGeometry(window())) {
         if (const std::optional<VertexColourStrip> strip = pixelStrip(picture)) {

@@ -29,5 +29,5 @@ public:
     virtual void paint(QPainter *painter) = 0;
 
 protected:
-    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
+    QSGNode *drawnNode(QSGNode *old) override;
 };
