@@ -2,6 +2,7 @@
 // authorization, with a browser and without one, and credits that go down as they are spent.
 #include "facade/app_services.h"
 #include "demo_accounts.h"
+#include "demo_browser_address.h"
 #include "demo_web_service.h"
 #include "run_task.h"
 #include "support/temp_home.h"
@@ -28,7 +29,7 @@ QCoro::Task<void> openNothing(QUrl)
 // A browser whose user presses "授权": it shows the page, then sends the page's form.
 QCoro::Task<void> approveInBrowser(QUrl service, QByteArray *shown, QUrl page)
 {
-    const QUrl address = DemoWebService::browserAddress(service, page).value_or(QUrl());
+    const QUrl address = demoBrowserAddress(service, page).value_or(QUrl());
     QNetworkAccessManager browser;
     const std::unique_ptr<QNetworkReply> pageReply(browser.get(QNetworkRequest(address)));
     co_await pageReply.get();

@@ -3,7 +3,7 @@
 // Development only: it is built with the tests, never installed or bundled, and takes no other
 // service address. The shipped tavrolin sets no options and so always talks to the
 // compiled-in service.
-#include "demo_web_service.h"
+#include "demo_browser_address.h"
 #include "run_tavrolin.h"
 
 #include "core/errors.h"
@@ -30,7 +30,7 @@ std::optional<QUrl> loopbackService(const QString &text)
 // shows it, the service approves the authorization by itself.
 QCoro::Task<void> openDemoPage(QUrl service, QUrl page)
 {
-    const std::optional<QUrl> address = DemoWebService::browserAddress(service, page);
+    const std::optional<QUrl> address = demoBrowserAddress(service, page);
     if (!address) {
         throw StateError(QStringLiteral("无法打开 WorkBuddy 浏览器授权页面。"));
     }

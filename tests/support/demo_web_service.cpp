@@ -97,16 +97,6 @@ void DemoWebService::spend()
     }
 }
 
-std::optional<QUrl> DemoWebService::browserAddress(const QUrl &service, const QUrl &page)
-{
-    if (page.scheme() != QStringLiteral("https") || page.host() != service.host() || page.port() != service.port()) {
-        return std::nullopt;
-    }
-    QUrl address = page;
-    address.setScheme(QStringLiteral("http"));
-    return address;
-}
-
 WebStandIn::Reply DemoWebService::start()
 {
     const QString state = QStringLiteral("demo-state-%1").arg(m_authorizations.size() + 1);

@@ -33,10 +33,6 @@ public:
     // Every account uses up a little of its credits, as WorkBuddy in use does.
     void spend();
 
-    // What a browser opens for a page address this service handed out: the same page over
-    // plain HTTP (the app takes only https pages); none for a page of any other origin.
-    static std::optional<QUrl> browserAddress(const QUrl &service, const QUrl &page);
-
 private:
     using Request = WebStandIn::Request;
     using Reply = WebStandIn::Reply;
