@@ -9,9 +9,11 @@
 
 class QPainter;
 
-// A picture's pixels as vertex-coloured quads, one for each run of equal pixels in a row
-// (fully transparent ones make none), sized in the image's device-independent pixels. None
-// when the picture has more runs than 16-bit indices reach.
+// A picture's pixels as vertex-coloured quads, one for each run of pixels in a row whose
+// colour stays the same or changes evenly and gently (its edges' colours blend across it,
+// within two steps of 255 of each pixel); fully transparent pixels make none. Sized in the
+// image's device-independent pixels. None when the picture has more runs than 16-bit
+// indices reach.
 std::optional<VertexColourStrip> pixelStrip(const QImage &image);
 
 // An item painted with QPainter, as a QQuickPaintedItem is, whose pixels go to the scene
