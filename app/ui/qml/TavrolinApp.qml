@@ -12,11 +12,6 @@ Item {
         id: appStartup
     }
 
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.windowBackground
-    }
-
     Loader {
         anchors.fill: parent
         sourceComponent: appStartup.status === AppStartup.Ready ? readyPage
