@@ -1,5 +1,7 @@
 #include "ui/pixel_picture.h"
 
+#include "support/strip_area.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -104,17 +106,7 @@ TEST(PixelPictureTest, AGentleGradientIsOneQuadARowAndASharpEdgeIsNot)
 TEST(PixelPictureTest, TheStripCoversThePaintedPixelsAndNothingElse)
 {
     const QImage picture = iconPicture();
-    const VertexColourStrip strip = *pixelStrip(picture);
-    const auto &vertices = strip.vertices();
-    const auto &indices = strip.indices();
-    double area = 0;
-    for (size_t i = 0; i + 2 < indices.size(); ++i) {
-        const auto &a = vertices[indices[i]];
-        const auto &b = vertices[indices[i + 1]];
-        const auto &c = vertices[indices[i + 2]];
-        area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
-    }
-    EXPECT_NEAR(area, paintedPixels(picture) / 4.0, 1e-6);
+    EXPECT_NEAR(stripArea(*pixelStrip(picture)), paintedPixels(picture) / 4.0, 1e-6);
 }
 
 TEST(PixelPictureTest, APictureWithTooManyRunsHasNoStrip)

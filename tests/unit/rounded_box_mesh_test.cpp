@@ -1,5 +1,7 @@
 #include "ui/rounded_box_mesh.h"
 
+#include "support/strip_area.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,17 +22,7 @@ double distanceFromOutline(const QRectF &box, double radius, QPointF at)
 
 double coveredArea(const RoundedBoxMesh &mesh)
 {
-    const auto &vertices = mesh.strip().vertices();
-    const auto &indices = mesh.strip().indices();
-    double area = 0;
-    // Every three indices in a row of the strip make a triangle; the joins have no area.
-    for (size_t i = 0; i + 2 < indices.size(); ++i) {
-        const auto &a = vertices[indices[i]];
-        const auto &b = vertices[indices[i + 1]];
-        const auto &c = vertices[indices[i + 2]];
-        area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
-    }
-    return area;
+    return stripArea(mesh.strip());
 }
 
 struct Box {
