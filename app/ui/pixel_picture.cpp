@@ -1,8 +1,8 @@
 #include "ui/pixel_picture.h"
 
 #include <QPainter>
-#include <QSGNode>
 #include <QQuickWindow>
+#include <QSGNode>
 
 #include <algorithm>
 #include <array>
