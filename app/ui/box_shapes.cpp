@@ -21,11 +21,6 @@ constexpr qreal halfPixel = 0.5;
 
 } // namespace
 
-FilledBoxItem::FilledBoxItem(QQuickItem *parent) : DrawnItem(parent)
-{
-    connect(this, &FilledBoxItem::appearanceChanged, this, &QQuickItem::update);
-}
-
 QSGNode *FilledBoxItem::drawnNode(QSGNode *old)
 {
     const QRectF box = boundingRect();
@@ -111,11 +106,6 @@ std::optional<FilledBoxItem::Fill> TiltGlow::fill(const QRectF &box) const
     // The falloff bends around its centre, so it is sampled more finely than a linear gradient.
     constexpr qreal radialStep = 8;
     return Fill{glow, QBrush(spot), radialStep};
-}
-
-BoxShadow::BoxShadow(QQuickItem *parent) : DrawnItem(parent)
-{
-    connect(this, &BoxShadow::appearanceChanged, this, &QQuickItem::update);
 }
 
 QSGNode *BoxShadow::drawnNode(QSGNode *old)

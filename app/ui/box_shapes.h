@@ -23,10 +23,7 @@ class FilledBoxItem : public DrawnItem {
     Q_PROPERTY(qreal borderWidth MEMBER m_borderWidth NOTIFY appearanceChanged)
 
 public:
-    explicit FilledBoxItem(QQuickItem *parent = nullptr);
-
-Q_SIGNALS:
-    void appearanceChanged();
+    using DrawnItem::DrawnItem;
 
 protected:
     struct Fill {
@@ -114,10 +111,7 @@ class BoxShadow : public DrawnItem {
     Q_PROPERTY(QColor color MEMBER m_color NOTIFY appearanceChanged)
 
 public:
-    explicit BoxShadow(QQuickItem *parent = nullptr);
-
-Q_SIGNALS:
-    void appearanceChanged();
+    using DrawnItem::DrawnItem;
 
 protected:
     QSGNode *drawnNode(QSGNode *old) override;

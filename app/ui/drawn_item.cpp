@@ -15,6 +15,7 @@
 DrawnItem::DrawnItem(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
+    connect(this, &DrawnItem::appearanceChanged, this, &QQuickItem::update);
 }
 
 void DrawnItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

@@ -11,14 +11,19 @@ class QQuickWindow;
 class QSGNode;
 class VertexColourStrip;
 
-// An item that draws its own scene-graph content, anew whenever its size changes. A hidden
-// item draws nothing (Qt Quick asks hidden items for their nodes too, and keeps them).
+// An item that draws its own scene-graph content, anew whenever its size or what it shows
+// changes. A hidden item draws nothing (Qt Quick asks hidden items for their nodes too, and
+// keeps them).
 class DrawnItem : public QQuickItem {
     Q_OBJECT
     QML_ANONYMOUS
 
 public:
     explicit DrawnItem(QQuickItem *parent = nullptr);
+
+Q_SIGNALS:
+    // What the item shows has changed: the notifier of its subclasses' properties.
+    void appearanceChanged();
 
 protected:
     // The node that draws the item, given the one it showed before; none when there is

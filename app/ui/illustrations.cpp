@@ -154,7 +154,6 @@ void AccountEmptyIllustration::paint(QPainter *painter)
 AppIcon::AppIcon(QQuickItem *parent) : PixelPictureItem(parent)
 {
     setImplicitSize(18, 18);
-    connect(this, &AppIcon::appearanceChanged, this, [this] { update(); });
 }
 
 void AppIcon::paint(QPainter *painter)

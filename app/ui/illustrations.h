@@ -57,9 +57,6 @@ public:
     explicit AppIcon(QQuickItem *parent = nullptr);
     void paint(QPainter *painter) override;
 
-Q_SIGNALS:
-    void appearanceChanged();
-
 private:
     QString m_name;
     QColor m_color = Qt::black;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -78,11 +79,10 @@ bool blendsInto(const QRgb *line, int from, int to, QRgb left, QRgb right)
     return true;
 }
 
-// Calls visit(run) for each run, left to right and top to bottom; fully transparent pixels
-// are in none.
-template <typename Visit>
-void forEachRun(const QImage &image, Visit visit)
+// The runs, left to right and top to bottom; fully transparent pixels are in none.
+std::vector<Run> runsOf(const QImage &image)
 {
+    std::vector<Run> runs;
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         int x = 0;
@@ -100,10 +100,11 @@ void forEachRun(const QImage &image, Visit visit)
                 run.to += 1;
                 std::tie(run.left, run.right) = *edges;
             }
-            visit(run);
+            runs.push_back(run);
             x = run.to;
         }
     }
+    return runs;
 }
 
 } // namespace
@@ -111,14 +112,13 @@ void forEachRun(const QImage &image, Visit visit)
 std::optional<VertexColourStrip> pixelStrip(const QImage &image)
 {
     const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    qsizetype runs = 0;
-    forEachRun(pixels, [&runs](const Run &) { ++runs; });
-    if (runs * verticesPerRun > qsizetype(std::numeric_limits<quint16>::max()) + 1) {
+    const std::vector<Run> runs = runsOf(pixels);
+    if (runs.size() * verticesPerRun > size_t(std::numeric_limits<quint16>::max()) + 1) {
         return std::nullopt;
     }
     const qreal scale = pixels.devicePixelRatio();
     VertexColourStrip strip;
-    forEachRun(pixels, [&strip, scale](const Run &run) {
+    for (const Run &run : runs) {
         const qreal top = run.y / scale;
         const qreal bottom = (run.y + 1) / scale;
         const qreal left = run.from / scale;
@@ -127,7 +127,7 @@ std::optional<VertexColourStrip> pixelStrip(const QImage &image)
                         strip.addPremultipliedVertex({left, bottom}, run.left),
                         strip.addPremultipliedVertex({right, top}, run.right),
                         strip.addPremultipliedVertex({right, bottom}, run.right)});
-    });
+    }
     return strip;
 }
 

@@ -18,8 +18,8 @@ std::optional<VertexColourStrip> pixelStrip(const QImage &image);
 
 // An item painted with QPainter, as a QQuickPaintedItem is, whose pixels go to the scene
 // graph as vertex-coloured quads instead of a texture: a small picture (an icon, the logo)
-// then keeps no image, makes no texture and needs no pipeline of its own. Call update() when
-// what it paints changes.
+// then keeps no image, makes no texture and needs no pipeline of its own. Emit
+// appearanceChanged() when what it paints changes.
 class PixelPictureItem : public DrawnItem {
     Q_OBJECT
     QML_ANONYMOUS
