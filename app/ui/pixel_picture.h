@@ -9,11 +9,12 @@
 
 class QPainter;
 
-// A picture's pixels as vertex-coloured quads, one for each run of pixels in a row whose
+// A picture's pixels as vertex-coloured quads. A quad draws a run of pixels in a row whose
 // colour stays the same or changes evenly and gently (its edges' colours blend across it,
-// within two steps of 255 of each pixel); fully transparent pixels make none. Sized in the
-// image's device-independent pixels. None when the picture has more runs than 16-bit
-// indices reach.
+// within two steps of 255 of each pixel), together with the runs under it that have the same
+// ends and go on changing evenly from row to row; fully transparent pixels make none. Sized
+// in the image's device-independent pixels. None when the picture needs more quads than
+// 16-bit indices reach.
 std::optional<VertexColourStrip> pixelStrip(const QImage &image);
 
 // An item painted with QPainter, as a QQuickPaintedItem is, whose pixels go to the scene

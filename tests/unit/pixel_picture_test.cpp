@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -44,36 +45,45 @@ int paintedPixels(const QImage &picture)
     return painted;
 }
 
-} // namespace
-
-TEST(PixelPictureTest, QuadsRedrawEveryPixelOnceInItsColour)
+// Every quad, blended from its corners' colours at the pixel centres as the rasteriser does
+// (two triangles split from its bottom left to its top right corner), must give back every
+// painted pixel of the picture, once, within two steps of 255.
+void expectQuadsRedraw(const QImage &picture, const VertexColourStrip &strip)
 {
-    const QImage picture = iconPicture().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const std::optional<VertexColourStrip> strip = pixelStrip(picture);
-    ASSERT_TRUE(strip.has_value());
-    const auto &vertices = strip->vertices();
+    const auto &vertices = strip.vertices();
     ASSERT_EQ(vertices.size() % 4, 0U);
-
-    // Each run's quad, blended from its left edge's colour to its right edge's at the pixel
-    // centres as the rasteriser does, must give back every painted pixel, once.
     std::vector<int> drawn(size_t(picture.width() * picture.height()), 0);
     const double scale = picture.devicePixelRatio();
-    for (size_t run = 0; run < vertices.size(); run += 4) {
-        const auto &left = vertices[run];
-        const auto &right = vertices[run + 3];
-        const int y = int(std::lround(left.y * scale));
-        const int from = int(std::lround(left.x * scale));
-        const int to = int(std::lround(right.x * scale));
-        ASSERT_EQ(std::lround(right.y * scale), y + 1);
-        for (int x = from; x < to; ++x) {
-            ++drawn[size_t(y * picture.width() + x)];
-            const double t = (x + 0.5 - from) / (to - from);
-            const QRgb pixel = picture.pixel(x, y);
-            const auto blend = [t](uchar a, uchar b) { return a + (b - a) * t; };
-            EXPECT_NEAR(blend(left.r, right.r), qRed(pixel), 2.0) << x << "," << y;
-            EXPECT_NEAR(blend(left.g, right.g), qGreen(pixel), 2.0) << x << "," << y;
-            EXPECT_NEAR(blend(left.b, right.b), qBlue(pixel), 2.0) << x << "," << y;
-            EXPECT_NEAR(blend(left.a, right.a), qAlpha(pixel), 2.0) << x << "," << y;
+    for (size_t quad = 0; quad < vertices.size(); quad += 4) {
+        const auto &topLeft = vertices[quad];
+        const auto &bottomLeft = vertices[quad + 1];
+        const auto &topRight = vertices[quad + 2];
+        const auto &bottomRight = vertices[quad + 3];
+        const int top = int(std::lround(topLeft.y * scale));
+        const int bottom = int(std::lround(bottomRight.y * scale));
+        const int from = int(std::lround(topLeft.x * scale));
+        const int to = int(std::lround(bottomRight.x * scale));
+        ASSERT_EQ(std::lround(bottomLeft.x * scale), from);
+        ASSERT_EQ(std::lround(topRight.y * scale), top);
+        for (int y = top; y < bottom; ++y) {
+            const double v = (y + 0.5 - top) / (bottom - top);
+            for (int x = from; x < to; ++x) {
+                ++drawn[size_t(y * picture.width() + x)];
+                const double u = (x + 0.5 - from) / (to - from);
+                const auto blend = [u, v](uchar tl, uchar bl, uchar tr, uchar br) {
+                    return u + v <= 1 ? tl + (tr - tl) * u + (bl - tl) * v
+                                      : br + (bl - br) * (1 - u) + (tr - br) * (1 - v);
+                };
+                const QRgb pixel = picture.pixel(x, y);
+                EXPECT_NEAR(blend(topLeft.r, bottomLeft.r, topRight.r, bottomRight.r), qRed(pixel), 2.0)
+                    << x << "," << y;
+                EXPECT_NEAR(blend(topLeft.g, bottomLeft.g, topRight.g, bottomRight.g), qGreen(pixel), 2.0)
+                    << x << "," << y;
+                EXPECT_NEAR(blend(topLeft.b, bottomLeft.b, topRight.b, bottomRight.b), qBlue(pixel), 2.0)
+                    << x << "," << y;
+                EXPECT_NEAR(blend(topLeft.a, bottomLeft.a, topRight.a, bottomRight.a), qAlpha(pixel), 2.0)
+                    << x << "," << y;
+            }
         }
     }
     for (int y = 0; y < picture.height(); ++y) {
@@ -82,10 +92,45 @@ TEST(PixelPictureTest, QuadsRedrawEveryPixelOnceInItsColour)
                 << x << "," << y;
         }
     }
-    EXPECT_LT(vertices.size() / 4, size_t(paintedPixels(picture))) << "some pixels share a quad";
 }
 
-TEST(PixelPictureTest, AGentleGradientIsOneQuadARowAndASharpEdgeIsNot)
+} // namespace
+
+TEST(PixelPictureTest, QuadsRedrawEveryPixelOnceInItsColour)
+{
+    const QImage picture = iconPicture().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const std::optional<VertexColourStrip> strip = pixelStrip(picture);
+    ASSERT_TRUE(strip.has_value());
+    expectQuadsRedraw(picture, *strip);
+    EXPECT_LT(strip->vertices().size() / 4, size_t(paintedPixels(picture))) << "some pixels share a quad";
+}
+
+TEST(PixelPictureTest, RowsThatChangeEvenlyDownwardsShareAQuad)
+{
+    // A diagonal gradient square: every row is one even run, and each row's colours go on
+    // from the row above's, so it is one quad; then a disc whose rows all differ in ends.
+    QImage picture(64, 40, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, 40, 40);
+    gradient.setColorAt(0, QColor(0x08C5AA));
+    gradient.setColorAt(1, QColor(0x2474E8));
+    painter.fillRect(QRectF(0, 0, 40, 40), gradient);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0x2474E8));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(44, 0, 20, 20));
+    painter.end();
+
+    const std::optional<VertexColourStrip> strip = pixelStrip(picture);
+    ASSERT_TRUE(strip.has_value());
+    expectQuadsRedraw(picture, *strip);
+    const auto square = std::count_if(strip->vertices().begin(), strip->vertices().end(),
+                                      [](const VertexColourStrip::Vertex &vertex) { return vertex.x <= 40; });
+    EXPECT_EQ(square, 4) << "the gradient square is one quad";
+}
+
+TEST(PixelPictureTest, AGentleGradientIsOneQuadAndASharpEdgeStartsAnother)
 {
     // A soft gradient across 60 pixels, then a hard step to another colour.
     QImage picture(80, 4, QImage::Format_ARGB32_Premultiplied);
@@ -100,7 +145,7 @@ TEST(PixelPictureTest, AGentleGradientIsOneQuadARowAndASharpEdgeIsNot)
 
     const std::optional<VertexColourStrip> strip = pixelStrip(picture);
     ASSERT_TRUE(strip.has_value());
-    EXPECT_EQ(strip->vertices().size(), size_t(4 * 2 * 4)) << "two quads in each of four rows";
+    EXPECT_EQ(strip->vertices().size(), size_t(2 * 4)) << "two quads, each four rows high";
 }
 
 TEST(PixelPictureTest, TheStripCoversThePaintedPixelsAndNothingElse)
