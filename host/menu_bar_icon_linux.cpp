@@ -1,8 +1,10 @@
 #include "menu_bar_icon.h"
 
+#include "host_window.h"
+
 QIcon menuBarIconImage()
 {
-    return QIcon(QStringLiteral(":/host/AppIcon.png"));
+    return HostWindow::appIcon();
 }
 
 // A tray shows the menu on a right click; the left one shows it too, as in the macOS menu bar.

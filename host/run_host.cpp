@@ -207,7 +207,7 @@ int runHost(int argc, char **argv)
     if (home.isEmpty() || !Log::installFile(Platform::logDirectory(home))) {
         std::fprintf(stderr, "no log file: its directory cannot be written\n");
     }
-    const QIcon icon(QStringLiteral(":/host/AppIcon.png"));
+    const QIcon icon = HostWindow::appIcon();
     if (!icon.isNull()) {
         QGuiApplication::setWindowIcon(icon);
     }

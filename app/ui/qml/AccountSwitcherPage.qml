@@ -114,13 +114,31 @@ Item {
                 }
 
                 Loader {
+                    id: body
+                    // The sections past the first screen load from their files when first
+                    // shown, so that the start compiles only what it shows.
+                    readonly property string shows: !switcher.hasData ? "loading"
+                        : switcher.section === "statistics" ? (switcher.statisticsReady ? "statistics" : "loading")
+                        : switcher.section === "settings" ? "settings"
+                        : switcher.accounts.count === 0 ? "empty" : "accounts"
+
+                    function show() {
+                        if (shows === "loading")
+                            sourceComponent = loadingBody
+                        else if (shows === "accounts")
+                            sourceComponent = accountsBody
+                        else if (shows === "statistics")
+                            setSource("StatisticsSection.qml", { model: switcher })
+                        else if (shows === "settings")
+                            setSource("SettingsSection.qml", { startup: page.startup })
+                        else
+                            setSource("EmptyAccounts.qml", { model: switcher })
+                    }
+
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    sourceComponent: !switcher.hasData ? loadingBody
-                                   : switcher.section === "statistics" ? (switcher.statisticsReady ? statisticsBody
-                                                                                                  : loadingBody)
-                                   : switcher.section === "settings" ? settingsBody
-                                   : switcher.accounts.count === 0 ? emptyBody : accountsBody
+                    onShowsChanged: show()
+                    Component.onCompleted: show()
                 }
             }
         }
@@ -135,28 +153,6 @@ Item {
                 running: true
                 palette.dark: Theme.progress
             }
-        }
-    }
-
-    Component {
-        id: statisticsBody
-        StatisticsSection {
-            statistics: switcher.statistics
-        }
-    }
-
-    Component {
-        id: settingsBody
-        SettingsSection {
-            startup: page.startup
-        }
-    }
-
-    Component {
-        id: emptyBody
-        EmptyAccounts {
-            busy: switcher.busy
-            onAddRequested: switcher.addAccount()
         }
     }
 
@@ -185,17 +181,17 @@ Item {
     // Made when first asked for, and kept: most sessions delete nothing.
     Loader {
         id: deleteDialog
-        active: false
-        sourceComponent: DeleteAccountDialog {
-            parent: page
-            onConfirmed: uid => switcher.deleteAccount(uid)
-        }
 
         function ask(uid, name) {
-            active = true
+            if (!item)
+                setSource("DeleteAccountDialog.qml", { parent: page })
             item.uid = uid
             item.displayName = name
             item.open()
         }
+    }
+    Connections {
+        target: deleteDialog.item
+        function onConfirmed(uid) { switcher.deleteAccount(uid) }
     }
 }

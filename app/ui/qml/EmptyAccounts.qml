@@ -7,8 +7,7 @@ import Tavrolin
 Item {
     id: root
     objectName: "empty-accounts"
-    required property bool busy
-    signal addRequested()
+    required property AccountSwitcherModel model
 
     ColumnLayout {
         anchors.horizontalCenter: parent.horizontalCenter
@@ -46,10 +45,10 @@ Item {
             id: add
             objectName: "empty-add-account"
             text: "添加账号"
-            enabled: !root.busy
+            enabled: !root.model.busy
             implicitHeight: Theme.buttonHeight
             Layout.fillWidth: true
-            onClicked: root.addRequested()
+            onClicked: root.model.addAccount()
             background: RoundedBox {
                 radius: Theme.radiusControl
                 color: add.enabled ? Theme.primary : Theme.disabledFill

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Tavrolin
 
 // The main window; the host sizes and centres it, the start-up shows it.

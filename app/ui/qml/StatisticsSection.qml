@@ -6,7 +6,7 @@ import Tavrolin
 Flickable {
     id: section
     objectName: "statistics-body"
-    required property var statistics
+    required property AccountSwitcherModel model
     readonly property bool sideBySide: StatisticsLayout.cardsSideBySide(width)
     readonly property real cardWidth: sideBySide ? (width - Theme.statisticCardSpacing) / 2 : width
 
@@ -25,7 +25,7 @@ Flickable {
         UsageStatisticCard {
             id: credits
             width: section.cardWidth
-            statistics: section.statistics
+            statistics: section.model.statistics
             title: "积分"
             iconName: "bolt"
             accent: Theme.creditsAccent
@@ -37,7 +37,7 @@ Flickable {
             x: section.sideBySide ? section.cardWidth + Theme.statisticCardSpacing : 0
             y: section.sideBySide ? 0 : credits.height + Theme.statisticCardStackSpacing
             width: section.cardWidth
-            statistics: section.statistics
+            statistics: section.model.statistics
             title: "Token"
             iconName: "token"
             accent: Theme.tokensAccent
