@@ -40,28 +40,37 @@ std::array<int, 4> channels(QRgb colour)
     return {qRed(colour), qGreen(colour), qBlue(colour), qAlpha(colour)};
 }
 
+// The change from one colour to another, in each channel.
+std::array<double, 4> difference(QRgb from, QRgb to)
+{
+    const std::array<int, 4> a = channels(from);
+    const std::array<int, 4> b = channels(to);
+    return {double(b[0] - a[0]), double(b[1] - a[1]), double(b[2] - a[2]), double(b[3] - a[3])};
+}
+
+// A colour moved by some steps of a change, rounded and premultiplied (no colour channel
+// above alpha).
+QRgb shifted(QRgb colour, const std::array<double, 4> &step, double steps)
+{
+    std::array<int, 4> c = channels(colour);
+    for (size_t i = 0; i < 4; ++i) {
+        c[i] = std::clamp(int(std::lround(c[i] + step[i] * steps)), 0, 255);
+    }
+    return qRgba(std::min(c[0], c[3]), std::min(c[1], c[3]), std::min(c[2], c[3]), c[3]);
+}
+
 // The edge colours that put the first and the last pixel's colours at their centres; none
 // when the change between them is too steep to blend.
 std::optional<std::pair<QRgb, QRgb>> edgeColours(QRgb first, QRgb last, int length)
 {
-    const std::array<int, 4> a = channels(first);
-    const std::array<int, 4> b = channels(last);
-    std::array<int, 4> left{};
-    std::array<int, 4> right{};
-    for (size_t c = 0; c < 4; ++c) {
-        const double step = length > 1 ? double(b[c] - a[c]) / (length - 1) : 0;
-        if (std::abs(step) > gentlestStep) {
+    std::array<double, 4> step = difference(first, last);
+    for (double &channel : step) {
+        channel = length > 1 ? channel / (length - 1) : 0;
+        if (std::abs(channel) > gentlestStep) {
             return std::nullopt;
         }
-        left[c] = std::clamp(int(std::lround(a[c] - step / 2)), 0, 255);
-        right[c] = std::clamp(int(std::lround(b[c] + step / 2)), 0, 255);
     }
-    // Premultiplied: no colour channel above alpha.
-    for (size_t c = 0; c < 3; ++c) {
-        left[c] = std::min(left[c], left[3]);
-        right[c] = std::min(right[c], right[3]);
-    }
-    return std::pair(qRgba(left[0], left[1], left[2], left[3]), qRgba(right[0], right[1], right[2], right[3]));
+    return std::pair(shifted(first, step, -0.5), shifted(last, step, 0.5));
 }
 
 // Whether blending from left to right across the pixels gives each of them closely enough.
@@ -126,13 +135,6 @@ struct Quad {
 // blend an even change exactly.
 using Patch = std::span<const Run>;
 
-std::array<double, 4> difference(QRgb from, QRgb to)
-{
-    const std::array<int, 4> a = channels(from);
-    const std::array<int, 4> b = channels(to);
-    return {double(b[0] - a[0]), double(b[1] - a[1]), double(b[2] - a[2]), double(b[3] - a[3])};
-}
-
 // The change per row that takes the top run's edge colours to the bottom run's.
 std::array<double, 4> stepDown(Patch patch)
 {
@@ -164,16 +166,6 @@ bool changesEvenly(Patch patch)
         }
     }
     return true;
-}
-
-// A colour some rows further down, premultiplied and rounded.
-QRgb shifted(QRgb colour, const std::array<double, 4> &step, double rows)
-{
-    std::array<int, 4> c = channels(colour);
-    for (size_t i = 0; i < 4; ++i) {
-        c[i] = std::clamp(int(std::lround(c[i] + step[i] * rows)), 0, 255);
-    }
-    return qRgba(std::min(c[0], c[3]), std::min(c[1], c[3]), std::min(c[2], c[3]), c[3]);
 }
 
 Quad quadOf(Patch patch)
