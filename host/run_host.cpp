@@ -17,6 +17,7 @@
 #include "facade/account_session.h"
 #include "facade/menu_bar_model.h"
 #include "ui/app_startup.h"
+#include "ui/screens.h"
 
 #include <QElapsedTimer>
 #include <QApplication>
@@ -225,7 +226,7 @@ int runHost(int argc, char **argv)
     AppInfoChannel appInfo(bundleVersionInfo());
     QQmlApplicationEngine engine;
     MethodChannel::install(engine, AppInfoChannel::name, &appInfo);
-    engine.load(QUrl(QStringLiteral("qrc:/Tavrolin/Main.qml")));
+    engine.load(Screens::url(u"Main.qml"));
     auto *window =
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (window == nullptr) {

@@ -8,6 +8,7 @@
 #include "ui/account_display.h"
 #include "ui/account_switcher_model.h"
 #include "ui/app_theme.h"
+#include "ui/screens.h"
 #include "run_task.h"
 
 #include <QDir>
@@ -79,7 +80,7 @@ protected:
         if (withVersionChannel) {
             MethodChannel::install(*engine, AppInfoChannel::name, &appInfo);
         }
-        engine->load(QUrl(QStringLiteral("qrc:/Tavrolin/Main.qml")));
+        engine->load(Screens::url(u"Main.qml"));
         ASSERT_EQ(engine->rootObjects().size(), 1);
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
         ASSERT_NE(window, nullptr);

@@ -4,6 +4,7 @@
 #include "temp_home.h"
 #include "ui/account_switcher_model.h"
 #include "ui/app_theme.h"
+#include "ui/screens.h"
 #include "ui/usage_statistics_display.h"
 #include "ui/usage_statistics_view.h"
 #include "usage_fixture.h"
@@ -64,7 +65,7 @@ protected:
     void start()
     {
         engine = std::make_unique<QQmlApplicationEngine>();
-        engine->load(QUrl(QStringLiteral("qrc:/Tavrolin/Main.qml")));
+        engine->load(Screens::url(u"Main.qml"));
         ASSERT_EQ(engine->rootObjects().size(), 1);
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
         ASSERT_NE(window, nullptr);

@@ -1,4 +1,5 @@
 #include "ui/app_theme.h"
+#include "ui/screens.h"
 
 #include <QApplicationStateChangeEvent>
 #include <QCoreApplication>
@@ -140,7 +141,7 @@ TEST(ThemeTest, WithAlphaMakesTheColourQtRgbaMakes)
             readonly property bool reducing: Theme.reduceMotion
         }
     )",
-                      QUrl(QStringLiteral("qrc:/Tavrolin/ThemeProbe.qml")));
+                      Screens::url(u"ThemeProbe.qml"));
     const std::unique_ptr<QObject> probe(component.create());
     ASSERT_NE(probe, nullptr) << component.errorString().toStdString();
 
