@@ -65,7 +65,7 @@ std::optional<FilledBoxItem::Fill> RoundedBox::fill(const QRectF & /*box*/) cons
     if (m_color.alpha() == 0) {
         return std::nullopt;
     }
-    return Fill{uniform(m_color), QBrush(m_color), RoundedBoxMesh::uniformColourStep};
+    return Fill{uniform(m_color), QBrush(m_color), RoundedBoxMesh::evenColourStep};
 }
 
 QGradientStops GradientBox::gradientStops() const
@@ -87,9 +87,10 @@ std::optional<FilledBoxItem::Fill> GradientBox::fill(const QRectF &box) const
     const QPointF end = m_direction == Vertical     ? box.bottomLeft()
                         : m_direction == Horizontal ? box.topRight()
                                                     : box.bottomRight();
+    const QGradientStops stops = gradientStops();
     QLinearGradient gradient(box.topLeft(), end);
-    gradient.setStops(gradientStops());
-    return Fill{linearGradient(box.topLeft(), end, gradientStops()), QBrush(gradient)};
+    gradient.setStops(stops);
+    return Fill{linearGradient(box.topLeft(), end, stops), QBrush(gradient), linearGradientFinestStep(stops)};
 }
 
 std::optional<FilledBoxItem::Fill> TiltGlow::fill(const QRectF &box) const
@@ -120,7 +121,7 @@ QSGNode *BoxShadow::drawnNode(QSGNode *old)
     const qreal blur = std::max<qreal>(m_blur, 0);
     const qreal deviation = (blur + 1) / 3.3333;
     const qreal reach = std::max(blur, halfPixel);
-    RoundedBoxMesh mesh(box, m_boxRadius, RoundedBoxMesh::uniformColourStep);
+    RoundedBoxMesh mesh(box, m_boxRadius, RoundedBoxMesh::evenColourStep);
     // Inwards no further than the corners stay round.
     const qreal inner = -std::min(reach, mesh.radius());
     const auto shade = [this, deviation](qreal distance) {

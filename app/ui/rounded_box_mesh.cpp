@@ -141,6 +141,15 @@ RoundedBoxMesh::Colouring linearGradient(QPointF start, QPointF end, QGradientSt
     };
 }
 
+qreal linearGradientFinestStep(const QGradientStops &stops)
+{
+    // Between two stops at the ends the colour changes evenly along the gradient, and so across
+    // the box; once premultiplied it still does only if the opacity stays the same.
+    const bool evenly = stops.size() < 2 || (stops.size() == 2 && stops.front().first <= 0 && stops.back().first >= 1 &&
+                                             stops.front().second.alpha() == stops.back().second.alpha());
+    return evenly ? RoundedBoxMesh::evenColourStep : RoundedBoxMesh::linearGradientStep;
+}
+
 double blurredEdgeCoverage(double distance, double deviation)
 {
     return 0.5 * std::erfc(distance / (std::max(deviation, 1e-6) * std::numbers::sqrt2));

@@ -23,8 +23,10 @@ public:
     // How far apart the inside's rows and columns may be for a linear gradient's middle
     // stops to stay in place.
     static constexpr qreal linearGradientStep = 32;
-    // One colour needs no rows or columns inside: only the outline's own points.
-    static constexpr qreal uniformColourStep = std::numeric_limits<qreal>::infinity();
+    // A colouring that changes evenly across the box (one colour, or a linear gradient from one
+    // colour to another of the same opacity) needs no rows or columns inside: the triangles
+    // between the outline's own points blend it exactly.
+    static constexpr qreal evenColourStep = std::numeric_limits<qreal>::infinity();
 
     // An outline at a distance from the box's (negative: inwards), coloured along it.
     struct Ring {
@@ -69,6 +71,9 @@ private:
 
 // The colour of a linear gradient from `start` to `end` at a point, as QLinearGradient paints it.
 RoundedBoxMesh::Colouring linearGradient(QPointF start, QPointF end, QGradientStops stops);
+// The finest step a box filled with a linear gradient of these stops needs, from its start to
+// its end corner.
+qreal linearGradientFinestStep(const QGradientStops &stops);
 
 // How much of a gaussian-blurred edge's colour is left at a signed distance from the edge.
 double blurredEdgeCoverage(double distance, double deviation);

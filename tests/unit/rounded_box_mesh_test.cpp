@@ -41,7 +41,7 @@ const Box boxes[] = {
 } // namespace
 
 // A gradient's grid of rows and columns, and one colour's bare outline.
-const qreal steps[] = {RoundedBoxMesh::linearGradientStep, RoundedBoxMesh::uniformColourStep};
+const qreal steps[] = {RoundedBoxMesh::linearGradientStep, RoundedBoxMesh::evenColourStep};
 
 TEST(RoundedBoxMeshTest, InsideCoversTheBoxOnceAndStaysWithinIt)
 {
@@ -114,6 +114,62 @@ TEST(RoundedBoxMeshTest, LinearGradientFollowsItsStopsAcrossTheDiagonal)
     EXPECT_EQ(colour({25, 25}), QColor(100, 0, 0));
     EXPECT_EQ(colour({75, 75}), QColor(200, 100, 0));
     EXPECT_EQ(colour({300, 300}), QColor(200, 200, 0));
+}
+
+TEST(RoundedBoxMeshTest, TwoColourGradientBlendsExactlyFromTheOutlinesPoints)
+{
+    const QRectF box(0, 0, 755, 660);
+    const QGradientStops stops = {{0, QColor(0x08BFA5)}, {1, QColor(0x397CF4)}};
+    const auto colouring = linearGradient(box.topLeft(), box.bottomRight(), stops);
+    RoundedBoxMesh mesh(box, 18, linearGradientFinestStep(stops));
+    mesh.addInside(0, colouring);
+
+    // Every triangle, blended from its corners as the rasteriser blends it, paints the gradient.
+    const auto &vertices = mesh.strip().vertices();
+    const auto &indices = mesh.strip().indices();
+    int blended = 0;
+    for (size_t i = 0; i + 2 < indices.size(); ++i) {
+        const auto &a = vertices[indices[i]];
+        const auto &b = vertices[indices[i + 1]];
+        const auto &c = vertices[indices[i + 2]];
+        if (std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) < 1e-6) {
+            continue; // a join between strips
+        }
+        for (const auto &[u, v] : {std::pair{1.0 / 3, 1.0 / 3}, {0.8, 0.1}, {0.1, 0.8}, {0.1, 0.1}}) {
+            const double w = 1 - u - v;
+            const auto mix = [&](double from, double via, double to) { return w * from + u * via + v * to; };
+            const QColor expected = colouring({mix(a.x, b.x, c.x), mix(a.y, b.y, c.y)});
+            EXPECT_NEAR(mix(a.r, b.r, c.r), expected.red(), 1.0);
+            EXPECT_NEAR(mix(a.g, b.g, c.g), expected.green(), 1.0);
+            EXPECT_NEAR(mix(a.b, b.b, c.b), expected.blue(), 1.0);
+            ++blended;
+        }
+    }
+    EXPECT_GT(blended, 0);
+
+    RoundedBoxMesh grid(box, 18, RoundedBoxMesh::linearGradientStep);
+    grid.addInside(0, colouring);
+    EXPECT_LT(vertices.size() * 4, grid.strip().vertices().size());
+}
+
+TEST(RoundedBoxMeshTest, GradientsThatBendKeepTheirGrid)
+{
+    const QColor teal(0x08BFA5);
+    const QColor blue(0x397CF4);
+    const struct {
+        const char *name;
+        QGradientStops stops;
+        qreal step;
+    } cases[] = {
+        {"one colour", {{0, teal}}, RoundedBoxMesh::evenColourStep},
+        {"two colours", {{0, teal}, {1, blue}}, RoundedBoxMesh::evenColourStep},
+        {"a middle stop", {{0, teal}, {0.52, blue}, {1, teal}}, RoundedBoxMesh::linearGradientStep},
+        {"a stop short of the end", {{0, teal}, {0.6, blue}}, RoundedBoxMesh::linearGradientStep},
+        {"opacity changing", {{0, teal}, {1, QColor(0x39, 0x7C, 0xF4, 0x40)}}, RoundedBoxMesh::linearGradientStep},
+    };
+    for (const auto &gradient : cases) {
+        EXPECT_EQ(linearGradientFinestStep(gradient.stops), gradient.step) << gradient.name;
+    }
 }
 
 TEST(RoundedBoxMeshTest, BlurredEdgeFadesFromFullToNothing)
