@@ -7,11 +7,13 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -94,6 +96,33 @@ void useFontFallbacks(const QStringList &families)
     }
 }
 
+std::vector<int> fontWeights(const QString &family)
+{
+    // An alias such as "Sans Serif" has no faces of its own: those of the family it matches count.
+    const QString matched = QFontInfo(QFont(family)).family();
+    std::vector<int> weights;
+    for (const QString &style : QFontDatabase::styles(matched)) {
+        weights.push_back(QFontDatabase::weight(matched, style));
+    }
+    std::sort(weights.begin(), weights.end());
+    weights.erase(std::unique(weights.begin(), weights.end()), weights.end());
+    return weights;
+}
+
+int nearestFontWeight(const std::vector<int> &weights, int asked)
+{
+    const auto heavier = std::lower_bound(weights.begin(), weights.end(), asked);
+    const std::optional<int> above = heavier != weights.end() ? std::optional(*heavier) : std::nullopt;
+    const std::optional<int> below = heavier != weights.begin() ? std::optional(*(heavier - 1)) : std::nullopt;
+    if (above && (!below || *above - asked < asked - *below)) {
+        return *above;
+    }
+    if (below && (!above || asked - *below < *above - asked)) {
+        return *below;
+    }
+    return asked;
+}
+
 bool isDarkWindowColor(const QColor &window)
 {
     return window.lightnessF() < 0.5f;
@@ -119,6 +148,7 @@ ThemeController::ThemeController(QObject *parent) :
         Q_EMIT colorsChanged();
     });
     useFontFallbacks(themeFontFamilies());
+    m_fontWeights = fontWeights(fontFamily());
     if (QCoreApplication *app = QCoreApplication::instance()) {
         app->installEventFilter(this);
     }
@@ -142,6 +172,11 @@ QString ThemeController::fontFamily() const
 QColor ThemeController::withAlpha(const QColor &color, qreal alpha) const
 {
     return ::withAlpha(color, alpha);
+}
+
+int ThemeController::fontWeight(int asked) const
+{
+    return nearestFontWeight(m_fontWeights, asked);
 }
 
 QColor ThemeController::addCardBorder() const

@@ -9,6 +9,8 @@
 #include <QVariantList>
 #include <QVariantAnimation>
 
+#include <vector>
+
 #include <qcoro/qcorotask.h>
 
 // One appearance of the app: the colours and shapes the screens take from the theme.
@@ -44,6 +46,11 @@ QStringList themeFontFamilies();
 // Makes text set in the first of families fall back to the others, in this order, for the
 // characters it lacks, before the system's own fallbacks. QML 6.4 takes one family per text.
 void useFontFallbacks(const QStringList &families);
+// The weights of the faces a font family is drawn with, lightest first.
+std::vector<int> fontWeights(const QString &family);
+// Of those weights, the one nearest to `asked`: the face Qt draws text asked at that weight
+// with. `asked` itself when there are none, or two are equally near.
+int nearestFontWeight(const std::vector<int> &weights, int asked);
 // Whether a window colour reads as a dark appearance.
 bool isDarkWindowColor(const QColor &window);
 // The colour at the given opacity, clamped to 0..1: the very colour QML's
@@ -609,6 +616,10 @@ public:
     // For translucent forms whose colour or opacity is only known in the screen, such as a
     // banner's tone or the tilt's animated shadow.
     Q_INVOKABLE QColor withAlpha(const QColor &color, qreal alpha) const;
+    // The weight to ask for text of the theme's family: the nearest one it has, whose face Qt
+    // draws anyway. Qt keeps glyphs apart per asked weight, so text asked at 600 and at 700 of
+    // a family with one bold face would have every glyph rasterised and kept twice.
+    Q_INVOKABLE int fontWeight(int asked) const;
 
 Q_SIGNALS:
     void darkChanged();
@@ -629,5 +640,6 @@ private:
     double m_progress = 1.0;
     bool m_reduceMotion = false;
     bool m_reduceMotionSet = false;
+    std::vector<int> m_fontWeights;
     quint64 m_motionQuery = 0;
 };

@@ -9,7 +9,9 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGlyphRun>
+#include <QImage>
 #include <QMetaMethod>
+#include <QPainter>
 #include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -119,6 +121,47 @@ TEST(ThemeTest, CharactersMissingFromTheUiFontComeFromTheFallbacksInOrder)
     useFontFallbacks({latin, QStringLiteral("No Such Family"), QStringLiteral("Noto Serif CJK SC")});
     EXPECT_EQ(familiesDrawing(QStringLiteral("账号"), QFont(latin)), QStringList({"Noto Serif CJK SC"}));
     EXPECT_EQ(familiesDrawing(QStringLiteral("ab"), QFont(latin)), QStringList({latin}));
+}
+
+TEST(ThemeTest, AskedWeightsGoToTheNearestFaceTheFamilyHas)
+{
+    const std::vector<int> regularAndBold = {400, 700};
+    const struct {
+        int asked;
+        int drawn;
+    } cases[] = {{400, 400}, {500, 400}, {600, 700}, {700, 700}, {800, 700}, {100, 400}, {900, 700}, {550, 550}};
+    for (const auto &weight : cases) {
+        EXPECT_EQ(nearestFontWeight(regularAndBold, weight.asked), weight.drawn) << weight.asked;
+    }
+    EXPECT_EQ(nearestFontWeight({}, 600), 600);
+}
+
+TEST(ThemeTest, TextAskedAtTheThemesWeightLooksAsAskedAtTheScreensOne)
+{
+    const MotionSettingStandIn system;
+    const ThemeController theme;
+    const QString family = theme.fontFamily();
+    const std::vector<int> weights = fontWeights(family);
+    ASSERT_FALSE(weights.empty()) << family.toStdString();
+    const auto drawn = [&family](int weight) {
+        QFont font(family);
+        font.setPixelSize(20);
+        font.setWeight(QFont::Weight(weight));
+        QImage image(360, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("已保存账号 Tavrolin 1024"));
+        return image;
+    };
+    QSet<int> asked;
+    for (const int weight : {400, 500, 600, 700, 800}) {
+        const int drawnWeight = theme.fontWeight(weight);
+        asked.insert(drawnWeight);
+        EXPECT_TRUE(drawn(drawnWeight) == drawn(weight)) << weight << " asked as " << drawnWeight;
+    }
+    // Each face is asked at one weight only.
+    EXPECT_LE(asked.size(), weights.size());
 }
 
 TEST(ThemeTest, WithAlphaMakesTheColourQtRgbaMakes)

@@ -165,7 +165,7 @@ Item {
                 color: Theme.onSurface
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontHeading
-                font.weight: 600
+                font.weight: Theme.fontWeight(600)
                 Layout.leftMargin: Theme.contentInset
             }
             AccountGrid {

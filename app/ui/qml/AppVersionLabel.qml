@@ -23,7 +23,7 @@ Item {
         color: Theme.sidebarVersionText
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontCaption
-        font.weight: Font.Medium
+        font.weight: Theme.fontWeight(Font.Medium)
         maximumLineCount: 1
     }
 

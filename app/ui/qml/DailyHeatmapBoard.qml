@@ -74,7 +74,7 @@ Item {
                     color: Theme.heatmapWeekdayText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontMicro
-                    font.weight: 600
+                    font.weight: Theme.fontWeight(600)
                 }
             }
             Text {
@@ -83,7 +83,7 @@ Item {
                 text: "一"
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontMicro
-                font.weight: 600
+                font.weight: Theme.fontWeight(600)
             }
         }
         Item {
@@ -145,7 +145,7 @@ Item {
                 color: Theme.heatmapPopoverDateText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption
-                font.weight: 500
+                font.weight: Theme.fontWeight(500)
                 elide: Text.ElideRight
             }
             Row {
@@ -164,7 +164,7 @@ Item {
                     color: Theme.heatmapPopoverValueText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontLabel
-                    font.weight: 800
+                    font.weight: Theme.fontWeight(800)
                     maximumLineCount: 1
                     elide: Text.ElideRight
                 }

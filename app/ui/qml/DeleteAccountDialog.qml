@@ -76,7 +76,7 @@ Dialog {
                     color: Theme.primary
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontLabel
-                    font.weight: 600
+                    font.weight: Theme.fontWeight(600)
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -108,7 +108,7 @@ Dialog {
                         color: Theme.onAccent
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontLabel
-                        font.weight: 600
+                        font.weight: Theme.fontWeight(600)
                     }
                 }
             }

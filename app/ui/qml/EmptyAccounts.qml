@@ -29,7 +29,7 @@ Item {
             color: Theme.onSurface
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontHeading
-            font.weight: 600
+            font.weight: Theme.fontWeight(600)
             Layout.alignment: Qt.AlignHCenter
         }
         Text {
@@ -71,7 +71,7 @@ Item {
                         color: add.enabled ? Theme.onAccent : Theme.disabled
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontLabel
-                        font.weight: 600
+                        font.weight: Theme.fontWeight(600)
                     }
                 }
             }

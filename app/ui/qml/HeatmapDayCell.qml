@@ -74,7 +74,7 @@ Item {
             color: cell.numberColor
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontMicro
-            font.weight: cell.emphasis.weight
+            font.weight: Theme.fontWeight(cell.emphasis.weight)
             lineHeight: 1
             // A dark rim keeps a light number readable on a strong cell.
             style: cell.numberShadowed ? Text.Outline : Text.Normal

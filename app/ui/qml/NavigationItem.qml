@@ -55,7 +55,7 @@ FocusButton {
             color: item.selected ? Theme.navigationSelectedText : Theme.navigationText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontBody
-            font.weight: item.selected ? 600 : Font.Normal
+            font.weight: Theme.fontWeight(item.selected ? 600 : Font.Normal)
         }
     }
 }

@@ -60,7 +60,7 @@ PressTilt {
                         color: root.ink
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody
-                        font.weight: 800
+                        font.weight: Theme.fontWeight(800)
                     }
                 }
                 ColumnLayout {
@@ -72,7 +72,7 @@ PressTilt {
                         color: Theme.cardInk
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontHeading
-                        font.weight: 700
+                        font.weight: Theme.fontWeight(700)
                         maximumLineCount: 1
                         elide: Text.ElideRight
                         Layout.fillWidth: true
@@ -143,7 +143,7 @@ PressTilt {
                         color: Theme.cardInk
                         font.family: Theme.fontFamily
                         font.pixelSize: root.compact ? Theme.fontFigureLargeCompact : Theme.fontFigureLarge
-                        font.weight: 800
+                        font.weight: Theme.fontWeight(800)
                         maximumLineCount: 1
                         elide: Text.ElideRight
                         Layout.fillWidth: true
@@ -194,7 +194,7 @@ PressTilt {
                     color: button.enabled ? Theme.primary : Theme.disabled
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontLabel
-                    font.weight: 600
+                    font.weight: Theme.fontWeight(600)
                 }
             }
             onClicked: root.switchRequested(root.uid)

@@ -26,7 +26,7 @@ Item {
             color: Theme.onSurface
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontHeading
-            font.weight: 600
+            font.weight: Theme.fontWeight(600)
             Layout.alignment: Qt.AlignHCenter
         }
         Text {

@@ -63,7 +63,7 @@ Item {
                 color: tileState.label
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSmall
-                font.weight: 600
+                font.weight: Theme.fontWeight(600)
             }
             Text {
                 objectName: "statistic-summary-value-" + tile.title + "-" + tile.period
@@ -72,7 +72,7 @@ Item {
                 color: Theme.cardInk
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontFigure
-                font.weight: 800
+                font.weight: Theme.fontWeight(800)
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: Theme.fontFigureMinimum
                 maximumLineCount: 1
