@@ -147,8 +147,9 @@ ThemeController::ThemeController(QObject *parent) :
         m_progress = value.toDouble();
         Q_EMIT colorsChanged();
     });
-    useFontFallbacks(themeFontFamilies());
-    m_fontWeights = fontWeights(fontFamily());
+    const QStringList families = themeFontFamilies();
+    useFontFallbacks(families);
+    m_fontWeights = fontWeights(families.constFirst());
     if (QCoreApplication *app = QCoreApplication::instance()) {
         app->installEventFilter(this);
     }

@@ -11,8 +11,8 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QMetaMethod>
-#include <QPainter>
 #include <QMetaProperty>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRawFont>
