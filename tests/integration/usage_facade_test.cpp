@@ -17,7 +17,8 @@ namespace {
 const QString uid = QStringLiteral("5f0c2a7e-3b4d-4e6f-9a8b-7c6d5e4f3a2b");
 
 // The facade reads the real clock, so the usage lies two days ahead: such amounts count for
-// today and every longer period, never for yesterday, whenever the test runs.
+// today and every longer period, never for yesterday, whenever the test runs. It sits at noon
+// of that day, so the two log lines a minute apart never fall on both sides of a midnight.
 qint64 seedCurrentAccountWithUsage(TempHome &home, AppServices &services)
 {
     AccountProfile profile;
@@ -28,12 +29,13 @@ qint64 seedCurrentAccountWithUsage(TempHome &home, AppServices &services)
     home.write(QStringLiteral(".workbuddy/storage/skeleton/account-snapshot.json"),
                "{\"primary\":{\"uid\":\"" + uid.toUtf8() + "\"}}");
 
-    const qint64 later = Clock::nowMs() + 2 * 86'400'000LL;
+    constexpr qint64 dayMs = 86'400'000LL;
+    const qint64 later = DailyUsage::normalizeDay((Clock::nowMs() + 2 * dayMs) * 1000) / 1000 + dayMs / 2;
     UsageDatabase db(home.file(QStringLiteral(".workbuddy/workbuddy.db")));
     db.addSession(QStringLiteral("logged"), uid);
     db.addUsage(QStringLiteral("logged"), 999, later, QStringLiteral(R"({"req-1": 1.25, "req-2": "0.5"})"));
     db.addSession(QStringLiteral("unlogged"), uid);
-    db.addUsage(QStringLiteral("unlogged"), 40, later + 86'400'000LL, QVariant());
+    db.addUsage(QStringLiteral("unlogged"), 40, later + dayMs, QVariant());
     db.addSession(QStringLiteral("foreign"), QStringLiteral("someone-else"));
     db.addUsage(QStringLiteral("foreign"), 5000, later, QVariant());
     home.write(QStringLiteral(".workbuddy/projects/app/2026/logged.jsonl"),
