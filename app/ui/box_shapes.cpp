@@ -41,7 +41,7 @@ QSGNode *FilledBoxItem::drawnNode(QSGNode *old)
                          }));
     }
     const RoundedBoxMesh::Colouring clear = uniform(Qt::transparent);
-    RoundedBoxMesh mesh(box, m_radius, filling ? filling->finestStep : RoundedBoxMesh::linearGradientStep);
+    RoundedBoxMesh mesh(box, m_radius, filling ? filling->pieces : RoundedBoxMesh::linearGradientStep);
     if (filling) {
         // As QPainter fills a bordered shape: up to the middle of its border.
         const qreal fillEdge = m_borderWidth > 0 ? -m_borderWidth / 2 : 0;
@@ -90,7 +90,8 @@ std::optional<FilledBoxItem::Fill> GradientBox::fill(const QRectF &box) const
     const QGradientStops stops = gradientStops();
     QLinearGradient gradient(box.topLeft(), end);
     gradient.setStops(stops);
-    return Fill{linearGradient(box.topLeft(), end, stops), QBrush(gradient), linearGradientFinestStep(stops)};
+    return Fill{linearGradient(box.topLeft(), end, stops), QBrush(gradient),
+                linearGradientPieces(box.topLeft(), end, stops)};
 }
 
 std::optional<FilledBoxItem::Fill> TiltGlow::fill(const QRectF &box) const

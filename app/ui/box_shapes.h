@@ -29,7 +29,7 @@ protected:
     struct Fill {
         RoundedBoxMesh::Colouring colour; // for the scene graph's triangles
         QBrush brush;                     // for the software renderer's image
-        qreal finestStep = RoundedBoxMesh::linearGradientStep;
+        RoundedBoxMesh::Pieces pieces = RoundedBoxMesh::linearGradientStep;
     };
     // What fills the box; none when nothing shows inside the border.
     [[nodiscard]] virtual std::optional<Fill> fill(const QRectF &box) const = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace {
@@ -11,12 +12,30 @@ QPointF along(QPointF from, QPointF to, qreal fraction)
     return from + (to - from) * fraction;
 }
 
+QPointF unit(QPointF vector)
+{
+    const qreal length = std::hypot(vector.x(), vector.y());
+    return length > 0 ? vector / length : vector;
+}
+
 } // namespace
 
-RoundedBoxMesh::RoundedBoxMesh(const QRectF &box, qreal radius, qreal finestStep) :
+qreal StopLines::positionOf(QPointF at) const
+{
+    const QPointF span = end - start;
+    const qreal length = QPointF::dotProduct(span, span);
+    return length > 0 ? QPointF::dotProduct(at - start, span) / length : 0;
+}
+
+RoundedBoxMesh::RoundedBoxMesh(const QRectF &box, qreal radius, const Pieces &pieces) :
     m_box(box),
     m_radius(std::clamp<qreal>(radius, 0, std::min(box.width(), box.height()) / 2))
 {
+    const auto *lines = std::get_if<StopLines>(&pieces);
+    if (lines != nullptr) {
+        m_lines = *lines;
+    }
+    const qreal finestStep = lines != nullptr ? evenColourStep : std::get<qreal>(pieces);
     const qreal r = m_radius;
     const qreal step = std::max(finestStep, std::max(box.width(), box.height()) / 64);
     const int cornerSteps = r > 0 ? std::clamp(int(std::ceil(r / 2)), 3, 16) : 1;
@@ -60,11 +79,41 @@ std::vector<RoundedBoxMesh::EdgePoint> RoundedBoxMesh::outline() const
     for (size_t i = m_rows.size() - 2; i >= 1; --i) {
         points.push_back(m_rows[i].left);
     }
-    return points;
+    return m_lines.positions.empty() ? points : cutAlongLines(points);
+}
+
+// The outline with a point added wherever it crosses a line, so that the pieces between the
+// lines and the bands along the edge share their vertices there.
+std::vector<RoundedBoxMesh::EdgePoint> RoundedBoxMesh::cutAlongLines(const std::vector<EdgePoint> &points) const
+{
+    std::vector<EdgePoint> cut;
+    std::vector<qreal> crossed;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const EdgePoint &from = points[i];
+        const EdgePoint &to = points[(i + 1) % points.size()];
+        cut.push_back(from);
+        const qreal a = m_lines.positionOf(from.at);
+        const qreal b = m_lines.positionOf(to.at);
+        crossed.clear();
+        std::copy_if(m_lines.positions.begin(), m_lines.positions.end(), std::back_inserter(crossed),
+                     [&](qreal line) { return std::min(a, b) < line && line < std::max(a, b); });
+        if (b < a) {
+            std::reverse(crossed.begin(), crossed.end());
+        }
+        for (const qreal line : crossed) {
+            const qreal fraction = (line - a) / (b - a);
+            cut.push_back({along(from.at, to.at, fraction), unit(along(from.normal, to.normal, fraction))});
+        }
+    }
+    return cut;
 }
 
 void RoundedBoxMesh::addInside(qreal offset, const Colouring &colour)
 {
+    if (!m_lines.positions.empty()) {
+        addInsidePieces(offset, colour);
+        return;
+    }
     const auto firstIndex = quint16(m_strip.vertices().size());
     const int perRow = m_columns + 1;
     for (const Row &row : m_rows) {
@@ -81,6 +130,44 @@ void RoundedBoxMesh::addInside(qreal offset, const Colouring &colour)
         for (int c = 0; c <= m_columns; ++c) {
             const auto above = quint16(firstIndex + i * perRow + c);
             strip.insert(strip.end(), {above, quint16(above + perRow)});
+        }
+        m_strip.addStrip(strip);
+    }
+}
+
+// Each piece between two lines (or a line and the box's end) is the part of the outline
+// between them, a convex polygon, drawn as a strip that zig-zags between its two sides.
+void RoundedBoxMesh::addInsidePieces(qreal offset, const Colouring &colour)
+{
+    const std::vector<EdgePoint> edge = outline();
+    std::vector<qreal> positions;
+    for (const EdgePoint &point : edge) {
+        positions.push_back(m_lines.positionOf(point.at));
+    }
+    // The points added on a line belong to the pieces on both of its sides.
+    constexpr qreal onTheLine = 1e-9;
+    constexpr qreal beyond = std::numeric_limits<qreal>::infinity();
+    std::vector<quint16> corners;
+    std::vector<quint16> strip;
+    for (size_t piece = 0; piece <= m_lines.positions.size(); ++piece) {
+        const qreal from = piece == 0 ? -beyond : m_lines.positions[piece - 1] - onTheLine;
+        const qreal to = piece == m_lines.positions.size() ? beyond : m_lines.positions[piece] + onTheLine;
+        corners.clear();
+        for (size_t i = 0; i < edge.size(); ++i) {
+            if (from <= positions[i] && positions[i] <= to) {
+                const QPointF at = edge[i].at + edge[i].normal * offset;
+                corners.push_back(m_strip.addVertex(at, colour(at)));
+            }
+        }
+        if (corners.size() < 3) {
+            continue;
+        }
+        strip.clear();
+        for (size_t front = 0, back = corners.size() - 1; front <= back;) {
+            strip.push_back(corners[front++]);
+            if (front <= back) {
+                strip.push_back(corners[back--]);
+            }
         }
         m_strip.addStrip(strip);
     }
@@ -120,9 +207,8 @@ RoundedBoxMesh::Colouring linearGradient(QPointF start, QPointF end, QGradientSt
     if (stops.isEmpty()) {
         stops.append({0, Qt::transparent});
     }
-    return [start, span = end - start, stops = std::move(stops)](QPointF at) {
-        const qreal length = QPointF::dotProduct(span, span);
-        const qreal t = length > 0 ? std::clamp(QPointF::dotProduct(at - start, span) / length, 0.0, 1.0) : 0;
+    return [line = StopLines{start, end, {}}, stops = std::move(stops)](QPointF at) {
+        const qreal t = std::clamp(line.positionOf(at), 0.0, 1.0);
         const auto after =
             std::find_if(stops.begin(), stops.end(), [t](const QGradientStop &stop) { return stop.first > t; });
         if (after == stops.begin()) {
@@ -141,13 +227,21 @@ RoundedBoxMesh::Colouring linearGradient(QPointF start, QPointF end, QGradientSt
     };
 }
 
-qreal linearGradientFinestStep(const QGradientStops &stops)
+RoundedBoxMesh::Pieces linearGradientPieces(QPointF start, QPointF end, const QGradientStops &stops)
 {
-    // Between two stops at the ends the colour changes evenly along the gradient, and so across
-    // the box; once premultiplied it still does only if the opacity stays the same.
-    const bool evenly = stops.size() < 2 || (stops.size() == 2 && stops.front().first <= 0 && stops.back().first >= 1 &&
-                                             stops.front().second.alpha() == stops.back().second.alpha());
-    return evenly ? RoundedBoxMesh::evenColourStep : RoundedBoxMesh::linearGradientStep;
+    // Between two stops the colour changes evenly along the gradient, and so across the box;
+    // once premultiplied it still does only if the opacity stays the same.
+    StopLines lines{start, end, {}};
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        const QGradientStop &stop = stops.at(i);
+        if (i > 0 && (stop.second.alpha() != stops.at(i - 1).second.alpha() || stop.first <= stops.at(i - 1).first)) {
+            return RoundedBoxMesh::linearGradientStep;
+        }
+        if (stop.first > 0 && stop.first < 1) {
+            lines.positions.push_back(stop.first);
+        }
+    }
+    return lines;
 }
 
 double blurredEdgeCoverage(double distance, double deviation)

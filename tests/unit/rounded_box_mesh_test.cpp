@@ -7,6 +7,9 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -38,17 +41,23 @@ const Box boxes[] = {
     {"window-sized", {0, 0, 2400, 1500}, 0, 0},
 };
 
-} // namespace
+// A gradient's grid of rows and columns, one colour's bare outline, and the outline cut along
+// a gradient's middle stops.
+std::vector<std::pair<std::string, RoundedBoxMesh::Pieces>> piecesFor(const QRectF &box)
+{
+    return {{"grid", RoundedBoxMesh::linearGradientStep},
+            {"outline", RoundedBoxMesh::evenColourStep},
+            {"cut along lines", StopLines{box.topLeft(), box.bottomRight(), {0.003, 0.3, 0.52}}}};
+}
 
-// A gradient's grid of rows and columns, and one colour's bare outline.
-const qreal steps[] = {RoundedBoxMesh::linearGradientStep, RoundedBoxMesh::evenColourStep};
+} // namespace
 
 TEST(RoundedBoxMeshTest, InsideCoversTheBoxOnceAndStaysWithinIt)
 {
     for (const Box &box : boxes) {
-        for (const qreal step : steps) {
-            SCOPED_TRACE(std::string(box.name) + ", step " + std::to_string(step));
-            RoundedBoxMesh mesh(box.rect, box.radius, step);
+        for (const auto &[name, pieces] : piecesFor(box.rect)) {
+            SCOPED_TRACE(std::string(box.name) + ", " + name);
+            RoundedBoxMesh mesh(box.rect, box.radius, pieces);
             mesh.addInside(0, [](QPointF) { return QColor(Qt::red); });
             const double r = box.clampedRadius;
             const double exact = box.rect.width() * box.rect.height() - (4 - std::numbers::pi) * r * r;
@@ -63,21 +72,23 @@ TEST(RoundedBoxMeshTest, InsideCoversTheBoxOnceAndStaysWithinIt)
 TEST(RoundedBoxMeshTest, BandsFollowTheOutlineAtTheirDistances)
 {
     for (const Box &box : boxes) {
-        for (const qreal step : steps) {
-            SCOPED_TRACE(std::string(box.name) + ", step " + std::to_string(step));
+        for (const auto &[name, pieces] : piecesFor(box.rect)) {
+            SCOPED_TRACE(std::string(box.name) + ", " + name);
             const double r = box.clampedRadius;
             // Inwards only as far as the corners stay round.
             const double inner = r >= 2 ? -2 : 0;
             // Two bands sharing the ring between them; each ring's colour tells it apart.
-            RoundedBoxMesh mesh(box.rect, box.radius, step);
+            RoundedBoxMesh mesh(box.rect, box.radius, pieces);
             mesh.addBands({{inner, [](QPointF) { return QColor(Qt::blue); }},
                            {1, [](QPointF) { return QColor(Qt::red); }},
                            {3, [](QPointF) { return QColor(Qt::white); }}});
             ASSERT_FALSE(mesh.strip().vertices().empty());
+            // The outline's straight parts are exact; its arcs are polygons of short chords, and a
+            // line crossing an arc adds a point on a chord, a little inside the arc.
+            const double tolerance = std::holds_alternative<StopLines>(pieces) ? 0.1 : 1e-3;
             for (const auto &vertex : mesh.strip().vertices()) {
                 const double expected = vertex.g == 255 ? 3 : vertex.r == 255 ? 1 : inner;
-                // The outline's straight parts are exact; its arcs are polygons of short chords.
-                EXPECT_NEAR(distanceFromOutline(box.rect, r, {vertex.x, vertex.y}), expected, 1e-3);
+                EXPECT_NEAR(distanceFromOutline(box.rect, r, {vertex.x, vertex.y}), expected, tolerance);
             }
             // The bands' triangles cover the ring between the outermost outlines once.
             const auto outlineArea = [&](double offset) {
@@ -116,59 +127,88 @@ TEST(RoundedBoxMeshTest, LinearGradientFollowsItsStopsAcrossTheDiagonal)
     EXPECT_EQ(colour({300, 300}), QColor(200, 200, 0));
 }
 
-TEST(RoundedBoxMeshTest, TwoColourGradientBlendsExactlyFromTheOutlinesPoints)
+TEST(RoundedBoxMeshTest, GradientsOfOneOpacityBlendExactlyFromTheCutOutline)
 {
     const QRectF box(0, 0, 755, 660);
-    const QGradientStops stops = {{0, QColor(0x08BFA5)}, {1, QColor(0x397CF4)}};
-    const auto colouring = linearGradient(box.topLeft(), box.bottomRight(), stops);
-    RoundedBoxMesh mesh(box, 18, linearGradientFinestStep(stops));
-    mesh.addInside(0, colouring);
+    const QColor teal(0x08BFA5);
+    const QColor blue(0x397CF4);
+    const QColor peach(0xFFD9B8);
+    const struct {
+        const char *name;
+        QGradientStops stops;
+    } cases[] = {
+        {"two colours", {{0, teal}, {1, blue}}},
+        {"a middle stop, as on a card", {{0, teal}, {0.52, peach}, {1, blue}}},
+        {"stops short of both ends", {{0.2, teal}, {0.35, peach}, {0.7, blue}}},
+    };
+    for (const auto &gradient : cases) {
+        SCOPED_TRACE(gradient.name);
+        const auto colouring = linearGradient(box.topLeft(), box.bottomRight(), gradient.stops);
+        RoundedBoxMesh mesh(box, 18, linearGradientPieces(box.topLeft(), box.bottomRight(), gradient.stops));
+        mesh.addInside(0, colouring);
 
-    // Every triangle, blended from its corners as the rasteriser blends it, paints the gradient.
-    const auto &vertices = mesh.strip().vertices();
-    const auto &indices = mesh.strip().indices();
-    int blended = 0;
-    for (size_t i = 0; i + 2 < indices.size(); ++i) {
-        const auto &a = vertices[indices[i]];
-        const auto &b = vertices[indices[i + 1]];
-        const auto &c = vertices[indices[i + 2]];
-        if (std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) < 1e-6) {
-            continue; // a join between strips
+        // Every triangle, blended from its corners as the rasteriser blends it, paints the gradient.
+        const auto &vertices = mesh.strip().vertices();
+        const auto &indices = mesh.strip().indices();
+        int blended = 0;
+        for (size_t i = 0; i + 2 < indices.size(); ++i) {
+            const auto &a = vertices[indices[i]];
+            const auto &b = vertices[indices[i + 1]];
+            const auto &c = vertices[indices[i + 2]];
+            if (std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) < 1e-6) {
+                continue; // a join between strips
+            }
+            for (const auto &[u, v] : {std::pair{1.0 / 3, 1.0 / 3}, {0.8, 0.1}, {0.1, 0.8}, {0.1, 0.1}}) {
+                const double w = 1 - u - v;
+                const auto mix = [&](double from, double via, double to) { return w * from + u * via + v * to; };
+                const QColor expected = colouring({mix(a.x, b.x, c.x), mix(a.y, b.y, c.y)});
+                EXPECT_NEAR(mix(a.r, b.r, c.r), expected.red(), 1.0);
+                EXPECT_NEAR(mix(a.g, b.g, c.g), expected.green(), 1.0);
+                EXPECT_NEAR(mix(a.b, b.b, c.b), expected.blue(), 1.0);
+                ++blended;
+            }
         }
-        for (const auto &[u, v] : {std::pair{1.0 / 3, 1.0 / 3}, {0.8, 0.1}, {0.1, 0.8}, {0.1, 0.1}}) {
-            const double w = 1 - u - v;
-            const auto mix = [&](double from, double via, double to) { return w * from + u * via + v * to; };
-            const QColor expected = colouring({mix(a.x, b.x, c.x), mix(a.y, b.y, c.y)});
-            EXPECT_NEAR(mix(a.r, b.r, c.r), expected.red(), 1.0);
-            EXPECT_NEAR(mix(a.g, b.g, c.g), expected.green(), 1.0);
-            EXPECT_NEAR(mix(a.b, b.b, c.b), expected.blue(), 1.0);
-            ++blended;
-        }
+        EXPECT_GT(blended, 0);
+
+        RoundedBoxMesh grid(box, 18, RoundedBoxMesh::linearGradientStep);
+        grid.addInside(0, colouring);
+        EXPECT_LT(vertices.size() * 4, grid.strip().vertices().size());
     }
-    EXPECT_GT(blended, 0);
-
-    RoundedBoxMesh grid(box, 18, RoundedBoxMesh::linearGradientStep);
-    grid.addInside(0, colouring);
-    EXPECT_LT(vertices.size() * 4, grid.strip().vertices().size());
 }
 
 TEST(RoundedBoxMeshTest, GradientsThatBendKeepTheirGrid)
 {
     const QColor teal(0x08BFA5);
     const QColor blue(0x397CF4);
+    const QPointF start(0, 0);
+    const QPointF end(300, 200);
+    const auto lines = [&](std::vector<qreal> positions) {
+        return RoundedBoxMesh::Pieces(StopLines{start, end, std::move(positions)});
+    };
+    const RoundedBoxMesh::Pieces grid = RoundedBoxMesh::linearGradientStep;
     const struct {
         const char *name;
         QGradientStops stops;
-        qreal step;
+        RoundedBoxMesh::Pieces pieces;
     } cases[] = {
-        {"one colour", {{0, teal}}, RoundedBoxMesh::evenColourStep},
-        {"two colours", {{0, teal}, {1, blue}}, RoundedBoxMesh::evenColourStep},
-        {"a middle stop", {{0, teal}, {0.52, blue}, {1, teal}}, RoundedBoxMesh::linearGradientStep},
-        {"a stop short of the end", {{0, teal}, {0.6, blue}}, RoundedBoxMesh::linearGradientStep},
-        {"opacity changing", {{0, teal}, {1, QColor(0x39, 0x7C, 0xF4, 0x40)}}, RoundedBoxMesh::linearGradientStep},
+        {"one colour", {{0, teal}}, lines({})},
+        {"two colours", {{0, teal}, {1, blue}}, lines({})},
+        {"a middle stop", {{0, teal}, {0.52, blue}, {1, teal}}, lines({0.52})},
+        {"a stop short of the end", {{0, teal}, {0.6, blue}}, lines({0.6})},
+        {"opacity changing", {{0, teal}, {1, QColor(0x39, 0x7C, 0xF4, 0x40)}}, grid},
+        {"a hard edge", {{0, teal}, {0.5, teal}, {0.5, blue}, {1, blue}}, grid},
     };
     for (const auto &gradient : cases) {
-        EXPECT_EQ(linearGradientFinestStep(gradient.stops), gradient.step) << gradient.name;
+        SCOPED_TRACE(gradient.name);
+        const RoundedBoxMesh::Pieces pieces = linearGradientPieces(start, end, gradient.stops);
+        ASSERT_EQ(pieces.index(), gradient.pieces.index());
+        if (const auto *cut = std::get_if<StopLines>(&pieces)) {
+            EXPECT_EQ(cut->start, start);
+            EXPECT_EQ(cut->end, end);
+            EXPECT_EQ(cut->positions, std::get<StopLines>(gradient.pieces).positions);
+        } else {
+            EXPECT_EQ(std::get<qreal>(pieces), RoundedBoxMesh::linearGradientStep);
+        }
     }
 }
 
