@@ -60,9 +60,10 @@ RoundedBoxMesh::RoundedBoxMesh(const QRectF &box, qreal radius, const Pieces &pi
     for (int k = cornerSteps; k >= 0; --k) {
         m_rows.push_back(cornerRow(std::numbers::pi / 2 * k / cornerSteps, false));
     }
+    m_outline = traceOutline();
 }
 
-std::vector<RoundedBoxMesh::EdgePoint> RoundedBoxMesh::outline() const
+std::vector<RoundedBoxMesh::EdgePoint> RoundedBoxMesh::traceOutline() const
 {
     std::vector<EdgePoint> points;
     const Row &first = m_rows.front();
@@ -139,7 +140,7 @@ void RoundedBoxMesh::addInside(qreal offset, const Colouring &colour)
 // between them, a convex polygon, drawn as a strip that zig-zags between its two sides.
 void RoundedBoxMesh::addInsidePieces(qreal offset, const Colouring &colour)
 {
-    const std::vector<EdgePoint> edge = outline();
+    const std::vector<EdgePoint> &edge = m_outline;
     std::vector<qreal> positions;
     for (const EdgePoint &point : edge) {
         positions.push_back(m_lines.positionOf(point.at));
@@ -181,7 +182,7 @@ void RoundedBoxMesh::addBand(qreal innerOffset, const Colouring &innerColour, qr
 
 void RoundedBoxMesh::addBands(const std::vector<Ring> &rings)
 {
-    const std::vector<EdgePoint> edge = outline();
+    const std::vector<EdgePoint> &edge = m_outline;
     const auto firstIndex = quint16(m_strip.vertices().size());
     for (const Ring &ring : rings) {
         for (const EdgePoint &point : edge) {

@@ -79,7 +79,7 @@ private:
         EdgePoint right;
     };
 
-    [[nodiscard]] std::vector<EdgePoint> outline() const;
+    [[nodiscard]] std::vector<EdgePoint> traceOutline() const;
     [[nodiscard]] std::vector<EdgePoint> cutAlongLines(const std::vector<EdgePoint> &points) const;
     void addInsidePieces(qreal offset, const Colouring &colour);
 
@@ -88,6 +88,7 @@ private:
     std::vector<Row> m_rows;
     int m_columns = 1;
     StopLines m_lines;
+    std::vector<EdgePoint> m_outline; // the rows' ends in order round the box, cut along the lines
     VertexColourStrip m_strip;
 };
 
