@@ -53,7 +53,7 @@ if ((demo)); then
   # Both stand-ins (and any WorkBuddy the app restarted) also quit by themselves once HOME is gone.
   stop_demo() {
     if [[ -n $service_pid ]]; then kill -TERM "$service_pid" 2>/dev/null || true; fi
-    pkill -TERM -f "$standin_dir/WorkBuddy" || true
+    pkill -TERM -u "$(id -u)" -f "^$standin_dir/WorkBuddy" || true
     rm -rf "$HOME"
   }
   trap stop_demo EXIT

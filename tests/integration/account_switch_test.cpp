@@ -333,9 +333,27 @@ TEST_F(AccountSwitchTest, WorkBuddyThatCannotStartGetsTheFullRollback)
 
 TEST_F(AccountSwitchTest, WorkBuddyKeepingAnotherAccountFailsAfterTheWait)
 {
-    // This WorkBuddy cannot be stopped, keeps A's snapshot and holds the database while
-    // it rewrites it; the copy started by the switch exits at once.
-    startStandIn(QJsonObject{{QStringLiteral("ignoreQuit"), 1000}, {QStringLiteral("guardSnapshot"), true}});
+    // The copy started by the switch loads A whatever it is given, and so does the one the
+    // rollback starts again.
+    startStandIn();
+    standIn.setControl(QJsonObject{{QStringLiteral("loadUid"), uidA}});
+    const QByteArray snapshotBefore = inPlace(snapshotFile);
+
+    EXPECT_EQ(switchError(profileB), QStringLiteral("Bad state: WorkBuddy 未完成目标账号初始化。"));
+    // The copy the rollback started again found A's cookies back.
+    EXPECT_TRUE(standIn.waitForReportWith(QStringLiteral("cookiesUid"), uidA).has_value());
+    EXPECT_EQ(standIn.processCount(), 1);
+    expectWorkBuddyFilesAsBefore(snapshotBefore);
+    EXPECT_EQ(sessionOwners(db()), ownersAllLocalTo(uidA));
+    EXPECT_FALSE(saved(uidB)->lastUsedAt.has_value());
+    expectLeavingLoginStateKept();
+}
+
+TEST_F(AccountSwitchTest, WorkBuddyThatDiesAtStartFailsTheSwitch)
+{
+    // The switch's own snapshot names the target at once; only a WorkBuddy that keeps running
+    // may confirm it.
+    startStandIn();
     standIn.setControl(QJsonObject{{QStringLiteral("exitAtOnce"), true}});
     const QByteArray snapshotBefore = inPlace(snapshotFile);
 
@@ -343,6 +361,32 @@ TEST_F(AccountSwitchTest, WorkBuddyKeepingAnotherAccountFailsAfterTheWait)
     expectWorkBuddyFilesAsBefore(snapshotBefore);
     EXPECT_EQ(sessionOwners(db()), ownersAllLocalTo(uidA));
     EXPECT_FALSE(saved(uidB)->lastUsedAt.has_value());
+    expectLeavingLoginStateKept();
+}
+
+TEST_F(AccountSwitchTest, WorkBuddyThatOutlivesEveryTerminationIsNeverSwappedUnder)
+{
+    startStandIn(QJsonObject{{QStringLiteral("ignoreQuit"), 1000}, {QStringLiteral("lifetimeMs"), 0}});
+    const QByteArray snapshotBefore = inPlace(snapshotFile);
+
+    EXPECT_EQ(switchError(profileB), QStringLiteral("Bad state: 无法停止 WorkBuddy。"));
+    expectWorkBuddyFilesAsBefore(snapshotBefore);
+    EXPECT_EQ(sessionOwners(db()), ownersBefore);
+    EXPECT_EQ(standIn.processCount(), 1);
+    expectLeavingLoginStateKept();
+}
+
+TEST_F(AccountSwitchTest, RollbackStopsTheWorkBuddyItStartedBeforePuttingFilesBack)
+{
+    // WorkBuddy was not running. The copy the switch starts keeps another account and writes
+    // that account's cookies as it quits: the leaving account's files must come back after.
+    standIn.setControl(QJsonObject{{QStringLiteral("loadUid"), uidC}, {QStringLiteral("writeOnQuit"), true}});
+    const QByteArray snapshotBefore = inPlace(snapshotFile);
+
+    EXPECT_EQ(switchError(profileB), QStringLiteral("Bad state: WorkBuddy 未完成目标账号初始化。"));
+    EXPECT_TRUE(standIn.waitUntilGone(0ms));
+    expectWorkBuddyFilesAsBefore(snapshotBefore);
+    EXPECT_EQ(sessionOwners(db()), ownersAllLocalTo(uidA));
     expectLeavingLoginStateKept();
 }
 
@@ -403,9 +447,8 @@ TEST_F(AccountSwitchTest, FailureWithoutALeavingAccountRestoresOnlyTheSnapshot)
     EXPECT_EQ(inPlace(cookies), cookiesOf(uidB)); // nobody's login state to put back
     EXPECT_EQ(sessionOwners(db()), ownersAllLocalTo(uidB));
     EXPECT_FALSE(saved(uidB)->lastUsedAt.has_value());
-    // The switch started WorkBuddy; the rollback leaves it running.
-    ASSERT_TRUE(standIn.waitForReport().has_value());
-    EXPECT_EQ(standIn.processCount(), 1);
+    // The switch started WorkBuddy, which was not running before: the rollback stopped it.
+    EXPECT_EQ(standIn.processCount(), 0);
 }
 
 } // namespace

@@ -3,15 +3,23 @@
 #include "support/workbuddy_fixture.h"
 
 #include "core/errors.h"
+#include "core/platform/platform.h"
 #include "core/platform/workbuddy_tools.h"
+#include "core/utils/file_descriptor.h"
 #include "services/switching/workbuddy_launcher.h"
 
 #include <QDir>
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <deque>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +43,9 @@ public:
     {
         calls.push_back({program, arguments});
         if (program == QStringLiteral("/usr/bin/pgrep")) {
+            if (goneOnceForced && forced() > 0) {
+                co_return ProcessOutput{1, {}, {}};
+            }
             if (probes.empty()) {
                 co_return ProcessOutput{1, {}, {}};
             }
@@ -44,7 +55,7 @@ public:
             }
             co_return next;
         }
-        if (program == QStringLiteral("/usr/bin/pkill")) {
+        if (Call{program, arguments} == forceCall()) {
             co_return ProcessOutput{forceExitCode, {}, {}};
         }
         if (program == QStringLiteral("/usr/bin/open")) {
@@ -53,13 +64,20 @@ public:
         co_return ProcessOutput{};
     }
 
+    // The force tool with the same match as the probe (on Linux the polite quit is a pkill too).
+    [[nodiscard]] Call forceCall() const { return {QStringLiteral("/usr/bin/pkill"), match}; }
+    [[nodiscard]] int forced() const { return int(std::count(calls.begin(), calls.end(), forceCall())); }
+
     [[nodiscard]] int count(const QString &program) const
     {
         return int(
             std::count_if(calls.begin(), calls.end(), [&](const Call &call) { return call.program == program; }));
     }
 
+    QStringList match;
     std::deque<ProcessOutput> probes;
+    // WorkBuddy goes when it is terminated by force.
+    bool goneOnceForced = true;
     int forceExitCode = 0;
     int openExitCode = 0;
     std::vector<Call> calls;
@@ -80,18 +98,28 @@ QString stateErrorOf(QCoro::Task<void> task)
 
 class LauncherTest : public ::testing::Test {
 protected:
+    LauncherTest()
+    {
+        QDir().mkpath(bundle);
+        script.match = match;
+    }
+
     TempHome home;
     MacOSPaths paths = home.paths();
+    QString bundle = home.file(QStringLiteral("Applications/WorkBuddy.app"));
+    // Every probe and signal names this user's WorkBuddy alone.
+    QStringList match = Platform::workBuddyProcessMatch(bundle).value();
     ScriptedRunner script;
-    WorkBuddyLauncher launcher{paths, script.runner(), 600ms, 20ms};
+    WorkBuddyLauncher launcher{paths, script.runner(), 600ms, 20ms, 300ms};
 };
 
 TEST_F(LauncherTest, ProbeDecidesWhetherWorkBuddyRuns)
 {
+    ASSERT_TRUE(match.contains(QStringLiteral("-u")));
+    EXPECT_EQ(match.at(match.indexOf(QStringLiteral("-u")) + 1), QString::number(::geteuid()));
     script.probes = {running};
     EXPECT_TRUE(runTask(launcher.isRunning()));
-    EXPECT_EQ(script.calls.front(), (Call{QStringLiteral("/usr/bin/pgrep"),
-                                          {QStringLiteral("-f"), QStringLiteral("WorkBuddy.app/Contents")}}));
+    EXPECT_EQ(script.calls.front(), (Call{QStringLiteral("/usr/bin/pgrep"), match}));
     for (const ProcessOutput &notRunning :
          {ProcessOutput{0, QStringLiteral(" \n\t"), {}}, gone, ProcessOutput{2, QStringLiteral("123"), {}}}) {
         script.probes = {notRunning};
@@ -114,11 +142,10 @@ TEST_F(LauncherTest, StopReturnsOnceWorkBuddyQuitWithoutForce)
 {
     script.probes = {running, running, running, gone};
     runTask(launcher.stop());
-    EXPECT_EQ(script.calls[1],
-              (Call{QStringLiteral("/usr/bin/osascript"),
-                    {QStringLiteral("-e"), QStringLiteral("tell application \"WorkBuddy\" to quit")}}));
+    const Platform::ToolCall quit = Platform::politeQuitCommand(match);
+    EXPECT_EQ(script.calls[1], (Call{quit.program, quit.arguments}));
     EXPECT_EQ(script.count(QStringLiteral("/usr/bin/pgrep")), 4);
-    EXPECT_EQ(script.count(QStringLiteral("/usr/bin/pkill")), 0);
+    EXPECT_EQ(script.forced(), 0);
 }
 
 TEST_F(LauncherTest, StopForcesTerminationOnceAtTheDeadline)
@@ -128,21 +155,31 @@ TEST_F(LauncherTest, StopForcesTerminationOnceAtTheDeadline)
         script.calls.clear();
         script.forceExitCode = exitCode;
         runTask(launcher.stop());
-        ASSERT_EQ(script.count(QStringLiteral("/usr/bin/pkill")), 1);
-        EXPECT_EQ(script.calls.back(), (Call{QStringLiteral("/usr/bin/pkill"),
-                                             {QStringLiteral("-f"), QStringLiteral("WorkBuddy.app/Contents")}}));
+        EXPECT_EQ(script.forced(), 1);
         EXPECT_GT(script.count(QStringLiteral("/usr/bin/pgrep")), 2);
+        // Gone is seen, not assumed: a probe follows the force tool.
+        EXPECT_EQ(script.calls.back().program, QStringLiteral("/usr/bin/pgrep"));
     }
+    script.calls.clear();
     script.forceExitCode = 3;
     EXPECT_EQ(stateErrorOf(launcher.stop()), QStringLiteral("Bad state: 无法停止 WorkBuddy。"));
 }
 
+TEST_F(LauncherTest, WorkBuddyThatOutlivesTheForcedTerminationFailsTheStop)
+{
+    script.probes = {running};
+    script.goneOnceForced = false;
+    EXPECT_EQ(stateErrorOf(launcher.stop()), QStringLiteral("Bad state: 无法停止 WorkBuddy。"));
+    EXPECT_EQ(script.forced(), 1);
+    EXPECT_EQ(script.calls.back().program, QStringLiteral("/usr/bin/pgrep"));
+}
+
 TEST_F(LauncherTest, StartOpensTheBundle)
 {
+    QDir(bundle).removeRecursively();
     EXPECT_EQ(stateErrorOf(launcher.start()), QStringLiteral("Bad state: 未找到 WorkBuddy.app。"));
     EXPECT_TRUE(script.calls.empty());
 
-    const QString bundle = home.file(QStringLiteral("Applications/WorkBuddy.app"));
     QDir().mkpath(bundle);
     runTask(launcher.start());
     EXPECT_EQ(script.calls, (std::vector<Call>{{QStringLiteral("/usr/bin/open"), {bundle}}}));
@@ -164,8 +201,70 @@ protected:
     TempHome home;
     MacOSPaths paths = home.paths();
     StandInApp standIn{home};
-    WorkBuddyLauncher launcher{paths, defaultWorkBuddyProcess(), 1500ms, 50ms};
+    WorkBuddyLauncher launcher{paths, defaultWorkBuddyProcess(), 1500ms, 50ms, 1500ms};
 };
+
+TEST_F(LauncherWithStandInTest, WorkBuddyOfAnotherHomeOrUserIsNeitherCountedNorSignalled)
+{
+    // Another HOME's copy, and (as root) this HOME's own program run by another user: both
+    // match "WorkBuddy.app/Contents", and both ignore quit requests and count them.
+    DecoyStandIn otherHome;
+    std::unique_ptr<DecoyStandIn> otherUser;
+    if (::geteuid() == 0) {
+        for (QString path = standIn.executable(); path != home.path(); path = QFileInfo(path).path()) {
+            ::chmod(QFile::encodeName(QFileInfo(path).path()).constData(), 0755);
+        }
+        otherUser = DecoyStandIn::asOtherUser(standIn.executable());
+    }
+    std::vector<const DecoyStandIn *> decoys{&otherHome};
+    if (otherUser) {
+        decoys.push_back(otherUser.get());
+    }
+    for (const DecoyStandIn *decoy : decoys) {
+        ASSERT_TRUE(decoy->waitUntilLoaded());
+    }
+
+    EXPECT_FALSE(runTask(launcher.isRunning()));
+    runTask(launcher.stop());
+    runTask(launcher.start());
+    ASSERT_TRUE(standIn.waitForReport().has_value());
+    EXPECT_TRUE(runTask(launcher.isRunning()));
+    runTask(launcher.stop());
+    EXPECT_TRUE(standIn.waitUntilGone());
+    EXPECT_FALSE(runTask(launcher.isRunning()));
+
+    for (const DecoyStandIn *decoy : decoys) {
+        EXPECT_TRUE(decoy->isAlive());
+        EXPECT_EQ(decoy->quitRequests(), 0);
+    }
+    if (!otherUser) {
+        GTEST_SKIP() << "the decoy of another user needs root";
+    }
+}
+
+TEST_F(LauncherWithStandInTest, StartedWorkBuddyInheritsNoDescriptor)
+{
+    // A descriptor of ours that is not close-on-exec, as a library might leave one.
+    const FileDescriptor leaky(::open("/dev/zero", O_RDONLY));
+    ASSERT_TRUE(leaky.isValid());
+    runTask(launcher.start());
+    const std::optional<QJsonObject> report = standIn.waitForReport();
+    ASSERT_TRUE(report.has_value());
+    const QJsonArray devNull{QStringLiteral("/dev/null"), QStringLiteral("/dev/null"), QStringLiteral("/dev/null")};
+    EXPECT_EQ(report->value(QStringLiteral("stdio")).toArray(), devNull);
+    EXPECT_EQ(report->value(QStringLiteral("inheritedFds")).toArray(), QJsonArray());
+}
+
+TEST_F(LauncherWithStandInTest, WorkBuddyIgnoringEveryTerminationIsNotTakenAsStopped)
+{
+    standIn.setControl(QJsonObject{{QStringLiteral("ignoreQuit"), 1000}, {QStringLiteral("lifetimeMs"), 0}});
+    runTask(launcher.start());
+    ASSERT_TRUE(standIn.waitForReport().has_value());
+
+    EXPECT_EQ(stateErrorOf(launcher.stop()), QStringLiteral("Bad state: 无法停止 WorkBuddy。"));
+    EXPECT_TRUE(runTask(launcher.isRunning()));
+    EXPECT_EQ(standIn.processCount(), 1);
+}
 
 TEST_F(LauncherWithStandInTest, StartsAndQuitsTheStandIn)
 {

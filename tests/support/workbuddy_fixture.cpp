@@ -3,6 +3,8 @@
 #include "run_task.h"
 #include "switch_scenario.h"
 
+#include "core/platform/platform.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -190,7 +193,7 @@ void StandInApp::start() const
 int StandInApp::processCount() const
 {
     QString out;
-    runTool(QStringLiteral("/usr/bin/pgrep"), {QStringLiteral("-f"), executable()}, &out);
+    runTool(QStringLiteral("/usr/bin/pgrep"), processMatch(), &out);
     return int(out.split(u'\n', Qt::SkipEmptyParts).size());
 }
 
@@ -202,6 +205,19 @@ std::optional<QJsonObject> StandInApp::waitForReport(std::chrono::milliseconds t
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
             return QJsonDocument::fromJson(file.readAll()).object();
+        }
+        pause(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+}
+
+std::optional<QJsonObject> StandInApp::waitForReportWith(const QString &key, const QString &value) const
+{
+    const QDeadlineTimer deadline(std::chrono::seconds(20));
+    while (!deadline.hasExpired()) {
+        const std::optional<QJsonObject> report = waitForReport(std::chrono::milliseconds(50));
+        if (report && report->value(key).toString() == value) {
+            return report;
         }
         pause(std::chrono::milliseconds(50));
     }
@@ -227,7 +243,102 @@ void StandInApp::clearReport() const
 
 void StandInApp::kill() const
 {
-    runTool(QStringLiteral("/usr/bin/pkill"), {QStringLiteral("-KILL"), QStringLiteral("-f"), executable()});
+    runTool(QStringLiteral("/usr/bin/pkill"), QStringList{QStringLiteral("-KILL")} + processMatch());
+}
+
+QStringList StandInApp::processMatch() const
+{
+    // The same rule as the app's own: this user's processes of this HOME's bundle only.
+    return Platform::workBuddyProcessMatch(bundlePath()).value();
+}
+
+namespace {
+
+const QString decoyProgram = QStringLiteral("Applications/WorkBuddy.app/Contents/MacOS/WorkBuddy");
+constexpr uid_t nobody = 65534;
+
+} // namespace
+
+DecoyStandIn::DecoyStandIn()
+{
+    const QString program = m_home.filePath(decoyProgram);
+    QDir().mkpath(QFileInfo(program).path());
+    if (!QFile::copy(QStringLiteral(TAVROLIN_STANDIN_PATH), program)) {
+        throw std::runtime_error("cannot install the decoy stand-in");
+    }
+    start(program, std::nullopt);
+}
+
+DecoyStandIn::DecoyStandIn(const QString &program, std::optional<uid_t> user)
+{
+    start(program, user);
+}
+
+std::unique_ptr<DecoyStandIn> DecoyStandIn::asOtherUser(const QString &program)
+{
+    return std::unique_ptr<DecoyStandIn>(new DecoyStandIn(program, nobody));
+}
+
+void DecoyStandIn::start(const QString &program, std::optional<uid_t> user)
+{
+    if (!m_home.isValid()) {
+        throw std::runtime_error("cannot create the decoy's HOME");
+    }
+    const QString control = m_home.filePath(QStringLiteral("workbuddy-standin.json"));
+    QFile file(control);
+    if (!file.open(QIODevice::WriteOnly) || file.write(R"({"lifetimeMs": 0, "ignoreQuit": 1000000})") < 0) {
+        throw std::runtime_error("cannot write the decoy's control file");
+    }
+    file.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    m_process.setProcessEnvironment(environment);
+    m_process.setProgram(program);
+    if (user) {
+        const uid_t id = *user;
+        if (::chown(QFile::encodeName(m_home.path()).constData(), id, id) != 0 ||
+            ::chown(QFile::encodeName(control).constData(), id, id) != 0) {
+            throw std::runtime_error("cannot hand the decoy's HOME to another user");
+        }
+        m_process.setChildProcessModifier([id] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) {
+                ::_exit(126);
+            }
+        });
+    }
+    m_process.start();
+    if (!m_process.waitForStarted(20000)) {
+        throw std::runtime_error("cannot start the decoy stand-in");
+    }
+}
+
+DecoyStandIn::~DecoyStandIn()
+{
+    m_process.kill();
+    m_process.waitForFinished(20000);
+}
+
+bool DecoyStandIn::waitUntilLoaded() const
+{
+    const QDeadlineTimer deadline(std::chrono::seconds(20));
+    while (!QFileInfo::exists(m_home.filePath(reportName))) {
+        if (deadline.hasExpired() || !isAlive()) {
+            return false;
+        }
+        pause(std::chrono::milliseconds(50));
+    }
+    return isAlive();
+}
+
+bool DecoyStandIn::isAlive() const
+{
+    return m_process.state() == QProcess::Running;
+}
+
+int DecoyStandIn::quitRequests() const
+{
+    QFile file(m_home.filePath(QStringLiteral("workbuddy-standin-quits")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toInt() : 0;
 }
 
 namespace {

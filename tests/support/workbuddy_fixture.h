@@ -7,9 +7,12 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 // One row of WorkBuddy's sessions table.
@@ -59,11 +62,42 @@ public:
     waitForReport(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     // Waits until no process of this HOME's stand-in is left.
     bool waitUntilGone(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    // Waits until a report says value for key, e.g. written by a copy started later.
+    [[nodiscard]] std::optional<QJsonObject> waitForReportWith(const QString &key, const QString &value) const;
     void clearReport() const;
     void kill() const;
 
 private:
+    [[nodiscard]] QStringList processMatch() const;
+
     const TempHome &m_home;
+};
+
+// A process that looks like WorkBuddy but is not this HOME's user's: the stand-in started
+// under a HOME of its own, from a copy there or (as another user, root only) from a given
+// program. It ignores every quit request and counts them; it goes when the decoy does.
+class DecoyStandIn {
+public:
+    // A copy of the stand-in below a HOME of its own, run by this user.
+    DecoyStandIn();
+    // program run as the user nobody, with a HOME of its own; only root can start it.
+    static std::unique_ptr<DecoyStandIn> asOtherUser(const QString &program);
+    DecoyStandIn(const DecoyStandIn &) = delete;
+    DecoyStandIn &operator=(const DecoyStandIn &) = delete;
+    ~DecoyStandIn();
+
+    // True once it has loaded, and for as long as it runs.
+    [[nodiscard]] bool waitUntilLoaded() const;
+    [[nodiscard]] bool isAlive() const;
+    // Quit requests it has received.
+    [[nodiscard]] int quitRequests() const;
+
+private:
+    DecoyStandIn(const QString &program, std::optional<uid_t> user);
+    void start(const QString &program, std::optional<uid_t> user);
+
+    QTemporaryDir m_home;
+    QProcess m_process;
 };
 
 // Makes a directory refuse new, renamed and deleted entries, also for root (where the

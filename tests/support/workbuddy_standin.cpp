@@ -16,12 +16,19 @@
 //   "lifetimeMs": n         quit after n ms (default 120000; 0: live until asked to quit)
 //   "signIn": true          with no login state, sign in as the auth document's account and
 //                           write a (small) login state for it, as WorkBuddy does
-// After loading it writes $HOME/workbuddy-standin-report.json with what it saw.
+//   "writeOnQuit": true     as it quits, write the loaded account's Cookies, as WorkBuddy
+//                           writes its login files when it quits
+// After loading it writes $HOME/workbuddy-standin-report.json with what it saw, including the
+// descriptors it was started with ("stdio": where 0, 1 and 2 lead; "inheritedFds": any other).
+// Each quit request (SIGTERM) is counted in $HOME/workbuddy-standin-quits, so that a test can
+// tell whether a stand-in was ever signalled.
 
 #include "login_state.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -32,6 +39,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -40,6 +48,36 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+// The descriptors this process was started with, read before Qt opens any of its own.
+struct StartDescriptors {
+    QJsonArray stdio;
+    QJsonArray inherited;
+};
+
+StartDescriptors startDescriptors()
+{
+    StartDescriptors found;
+    QDirIterator entries(QStringLiteral("/proc/self/fd"), QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+    QList<int> numbers;
+    while (entries.hasNext()) {
+        numbers.append(QFileInfo(entries.next()).fileName().toInt());
+    }
+    std::sort(numbers.begin(), numbers.end());
+    for (const int fd : numbers) {
+        const QString target = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+        // The directory listing itself is open while it is read.
+        if (target == QStringLiteral("/proc/%1/fd").arg(::getpid())) {
+            continue;
+        }
+        if (fd <= 2) {
+            found.stdio.append(target);
+        } else {
+            found.inherited.append(QStringLiteral("%1 -> %2").arg(fd).arg(target));
+        }
+    }
+    return found;
+}
 
 void onTerminate(int)
 {
@@ -68,9 +106,10 @@ void writeFile(const QString &path, const QByteArray &content)
 
 class StandIn {
 public:
-    explicit StandIn(QString home) :
+    StandIn(QString home, StartDescriptors descriptors) :
         m_home(std::move(home)),
-        m_control(readJsonObject(m_home + QStringLiteral("/workbuddy-standin.json")))
+        m_control(readJsonObject(m_home + QStringLiteral("/workbuddy-standin.json"))),
+        m_descriptors(std::move(descriptors))
     {
     }
     StandIn(const StandIn &) = delete;
@@ -82,11 +121,15 @@ public:
     void onQuitRequest()
     {
         ++m_quitRequests;
+        writeFile(m_home + QStringLiteral("/workbuddy-standin-quits"), QByteArray::number(m_quitRequests));
         if (m_quitRequests == 1 && m_control.value(QStringLiteral("guardSnapshot")).toBool()) {
             guardSnapshot();
         }
         if (m_quitRequests <= m_control.value(QStringLiteral("ignoreQuit")).toInt()) {
             return;
+        }
+        if (m_control.value(QStringLiteral("writeOnQuit")).toBool() && !m_uid.isEmpty()) {
+            writeFile(m_home + QStringLiteral("/.workbuddy/app/session/Cookies"), "uid=" + m_uid.toUtf8());
         }
         QCoreApplication::quit();
     }
@@ -133,7 +176,9 @@ public:
         const QJsonObject report{{QStringLiteral("pid"), qint64(QCoreApplication::applicationPid())},
                                  {QStringLiteral("uid"), uid},
                                  {QStringLiteral("cookiesUid"), fromCookies},
-                                 {QStringLiteral("authUid"), fromAuth}};
+                                 {QStringLiteral("authUid"), fromAuth},
+                                 {QStringLiteral("stdio"), m_descriptors.stdio},
+                                 {QStringLiteral("inheritedFds"), m_descriptors.inherited}};
         writeFile(m_home + QStringLiteral("/workbuddy-standin-report.json"), QJsonDocument(report).toJson());
     }
 
@@ -185,6 +230,7 @@ private:
     QString m_home;
     QString m_uid;
     QJsonObject m_control;
+    StartDescriptors m_descriptors;
     sqlite3 *m_db = nullptr;
     int m_quitRequests = 0;
 };
@@ -193,12 +239,13 @@ private:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     const QString home = qEnvironmentVariable("HOME");
-    StandIn standIn(home);
+    StandIn standIn(home, startDescriptors());
+    // Before Qt starts: a WorkBuddy that dies at once.
     if (standIn.control().value(QStringLiteral("exitAtOnce")).toBool()) {
         return 0;
     }
+    QCoreApplication app(argc, argv);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
         return 2;

@@ -53,10 +53,25 @@ QString logDirectory(const QString &home);
 // system cannot tell.
 std::optional<uid_t> peerUserId(int socketDescriptor);
 
+// A program to run and its arguments.
+struct ToolCall {
+    QString program;
+    QStringList arguments;
+};
+
+// The pgrep/pkill arguments that pick out the current user's own WorkBuddy and nothing else:
+// on macOS every process of this user whose command line names a WorkBuddy bundle, on Linux
+// only this user's processes of the bundle's own program (the stand-in below this HOME).
+// None when nothing can match (no bundle on Linux).
+std::optional<QStringList> workBuddyProcessMatch(const std::optional<QString> &bundlePath);
+
+// How WorkBuddy is asked to quit, given the processes that match. macOS sends the quit Apple
+// event (it reaches the app of this user's session only); Linux sends SIGTERM to them.
+ToolCall politeQuitCommand(const QStringList &match);
+
 // Runs one of the tools that control WorkBuddy, asked for as on macOS (/usr/bin/open,
 // /usr/bin/osascript, /usr/bin/pgrep, /usr/bin/pkill). macOS runs them as they are; Linux
-// starts a bundle's program itself, quits WorkBuddy with SIGTERM and opens an address with
-// xdg-open.
+// starts a bundle's program itself and opens an address with xdg-open.
 QCoro::Task<ProcessOutput> runWorkBuddyTool(QString program, QStringList arguments);
 
 } // namespace Platform

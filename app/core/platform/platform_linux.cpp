@@ -3,16 +3,76 @@
 #include "core/platform/workbuddy_tools.h"
 #include "core/utils/fs.h"
 
-#include <QProcess>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-const QString quitScript = QStringLiteral("tell application \"WorkBuddy\" to quit");
+// Starts program in a session of its own, not as a child of this process (it outlives the
+// request and is never left a zombie), with /dev/null for its standard streams and no other
+// descriptor of this process: a caller reading our output through a pipe must not wait on
+// WorkBuddy. Everything the child does between fork and exec is async-signal-safe.
+bool spawnDetached(const QString &program, QString *error)
+{
+    const QByteArray path = QFile::encodeName(program);
+    char *const argv[] = {const_cast<char *>(path.constData()), nullptr};
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        if (::fork() != 0) {
+            ::_exit(0);
+        }
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0) {
+            ::_exit(127);
+        }
+        // The report pipe is close-on-exec and tells the parent whether exec failed.
+        ::close_range(3, unsigned(report[1]) - 1, 0);
+        ::close_range(unsigned(report[1]) + 1, ~0U, 0);
+        ::execve(path.constData(), argv, environ);
+        const int failure = errno;
+        (void)!::write(report[1], &failure, sizeof(failure));
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    if (child < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(report[0]);
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int failure = 0;
+    ssize_t got = -1;
+    do {
+        got = ::read(report[0], &failure, sizeof(failure));
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == ssize_t(sizeof(failure))) {
+        *error = QString::fromLocal8Bit(std::strerror(failure));
+        return false;
+    }
+    // Without a report the program was exec'd, unless the middle process failed to fork it.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *error = QStringLiteral("fork failed");
+        return false;
+    }
+    return true;
+}
 
 // open(1) for a bundle: its program, detached, so that it outlives the request.
 QCoro::Task<ProcessOutput> open(QString target)
@@ -26,11 +86,26 @@ QCoro::Task<ProcessOutput> open(QString target)
     const QString executable = bundleExecutable(target);
     // Forked from the GUI thread: a child forked from a pool thread holds a copy of that thread
     // alone, and whatever the other threads own looks leaked to it.
-    if (!QProcess::startDetached(executable, QStringList())) {
+    QString error;
+    if (!spawnDetached(executable, &error)) {
         output.exitCode = 1;
-        output.stdErr = QStringLiteral("cannot start %1").arg(executable);
+        output.stdErr = QStringLiteral("cannot start %1: %2").arg(executable, error);
     }
     co_return output;
+}
+
+// text as a POSIX extended regular expression that matches it literally.
+QString literalPattern(const QString &text)
+{
+    static const QString special = QStringLiteral(R"(\.[]{}()*+?^$|)");
+    QString pattern;
+    for (const QChar character : text) {
+        if (special.contains(character)) {
+            pattern += u'\\';
+        }
+        pattern += character;
+    }
+    return pattern;
 }
 
 } // namespace
@@ -89,15 +164,29 @@ std::optional<uid_t> peerUserId(int socketDescriptor)
     return credentials.uid;
 }
 
+std::optional<QStringList> workBuddyProcessMatch(const std::optional<QString> &bundlePath)
+{
+    if (!bundlePath) {
+        return std::nullopt;
+    }
+    // Anchored: the program's own path starts the command line, and another HOME's copy differs.
+    QString bundle = *bundlePath;
+    while (bundle.size() > 1 && bundle.endsWith(u'/')) {
+        bundle.chop(1);
+    }
+    return QStringList{QStringLiteral("-u"), QString::number(::geteuid()), QStringLiteral("-f"),
+                       u'^' + literalPattern(bundle + QStringLiteral("/Contents/"))};
+}
+
+ToolCall politeQuitCommand(const QStringList &match)
+{
+    return {QStringLiteral("/usr/bin/pkill"), QStringList{QStringLiteral("-TERM")} + match};
+}
+
 QCoro::Task<ProcessOutput> runWorkBuddyTool(QString program, QStringList arguments)
 {
     if (program == QStringLiteral("/usr/bin/open") && arguments.size() == 1) {
         co_return co_await open(arguments.first());
-    }
-    if (program == QStringLiteral("/usr/bin/osascript") && arguments == QStringList{QStringLiteral("-e"), quitScript}) {
-        const QStringList quitArguments{QStringLiteral("-TERM"), QStringLiteral("-f"),
-                                        QStringLiteral("WorkBuddy.app/Contents")};
-        co_return co_await runProcess(QStringLiteral("/usr/bin/pkill"), quitArguments);
     }
     co_return co_await runProcess(std::move(program), std::move(arguments));
 }

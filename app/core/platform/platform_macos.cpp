@@ -51,6 +51,21 @@ QString logDirectory(const QString &home)
     return Fs::join({home, QStringLiteral("Library"), QStringLiteral("Logs"), QStringLiteral("Tavrolin")});
 }
 
+std::optional<QStringList> workBuddyProcessMatch(const std::optional<QString> &)
+{
+    // pgrep -f sees every user's processes; -u keeps another signed-in user's WorkBuddy out.
+    // Wherever the bundle is, its processes (the app and its helpers) run from inside it.
+    return QStringList{QStringLiteral("-u"), QString::number(::geteuid()), QStringLiteral("-f"),
+                       QStringLiteral("WorkBuddy.app/Contents")};
+}
+
+ToolCall politeQuitCommand(const QStringList &)
+{
+    // An Apple event goes to the app in this user's session only.
+    return {QStringLiteral("/usr/bin/osascript"),
+            {QStringLiteral("-e"), QStringLiteral("tell application \"WorkBuddy\" to quit")}};
+}
+
 QCoro::Task<ProcessOutput> runWorkBuddyTool(QString program, QStringList arguments)
 {
     co_return co_await runProcess(std::move(program), std::move(arguments));

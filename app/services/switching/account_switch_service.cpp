@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -92,6 +93,8 @@ struct AccountSwitchService::Run {
     QString previousSnapshot;
     bool snapshotTouched = false;
     bool sessionsSynced = false;
+    // Set before the start request: a WorkBuddy started by the switch runs as the target.
+    bool startedWorkBuddy = false;
     // False when an earlier switch was cut off while it changed WorkBuddy's places.
     bool placesTrusted = true;
     std::optional<AuthDocumentState> authDocumentBefore;
@@ -241,6 +244,7 @@ QCoro::Task<void> AccountSwitchService::perform(std::shared_ptr<Run> run, Accoun
     crashPoint("switch.after-session-sync");
 
     run->report(SwitchStage::startingWorkBuddy);
+    run->startedWorkBuddy = true;
     co_await m_launcher.start();
     logStep("WorkBuddy started");
     crashPoint("switch.after-start");
@@ -292,20 +296,63 @@ QCoro::Task<void> AccountSwitchService::putTargetLoginInPlace(std::shared_ptr<co
 
 QCoro::Task<void> AccountSwitchService::waitForTarget(QString uid) const
 {
-    for (int round = 0; round < m_wait.rounds; ++round) {
-        const bool loadedNow = co_await targetLoaded(uid);
-        if (loadedNow) {
+    using SteadyClock = std::chrono::steady_clock;
+    const SteadyClock::time_point startedAt = SteadyClock::now();
+    const SteadyClock::duration limit =
+        std::max<SteadyClock::duration>(m_wait.interval * m_wait.rounds, m_wait.settle + m_wait.interval);
+    bool seenRunning = false;
+    while (true) {
+        // The snapshot the switch wrote names the target already: only a WorkBuddy that has
+        // kept running for the settle time counts as having loaded it.
+        const bool running = co_await m_launcher.isRunning();
+        const SteadyClock::duration elapsed = SteadyClock::now() - startedAt;
+        if (running) {
+            seenRunning = true;
+        } else if (seenRunning || elapsed >= m_wait.settle) {
+            qCWarning(lcSwitch) << "WorkBuddy is not running after its start";
+            break;
+        }
+        if (running && elapsed >= m_wait.settle) {
+            const bool loaded = co_await targetLoaded(uid);
+            if (loaded) {
+                co_return;
+            }
+        }
+        if (elapsed >= limit) {
             break;
         }
         co_await QCoro::sleepFor(m_wait.interval);
     }
-    const bool loaded = co_await targetLoaded(uid);
-    if (!loaded) {
-        throw StateError(QStringLiteral("WorkBuddy 未完成目标账号初始化。"));
-    }
+    throw StateError(QStringLiteral("WorkBuddy 未完成目标账号初始化。"));
 }
 
 QCoro::Task<void> AccountSwitchService::rollBack(std::shared_ptr<const Run> run) const
+{
+    // A WorkBuddy started by the switch runs as the target and writes its login files again
+    // as it quits: it goes first, and nothing is put back while it still runs.
+    bool workBuddyGone = true;
+    if (run->startedWorkBuddy) {
+        try {
+            co_await m_launcher.stop();
+            logRollBack("WorkBuddy stopped", std::nullopt);
+        } catch (...) {
+            workBuddyGone = false;
+            logRollBack("WorkBuddy stopped", Log::currentErrorText());
+        }
+    }
+    if (workBuddyGone) {
+        co_await putBackLeavingAccount(run);
+    } else {
+        qCWarning(lcSwitch) << "roll back: WorkBuddy still runs; its places and sessions stay the target's";
+    }
+    try {
+        co_await restartAfterFailure(run->wasRunning);
+    } catch (...) {
+        logRollBack("WorkBuddy started again", Log::currentErrorText());
+    }
+}
+
+QCoro::Task<void> AccountSwitchService::putBackLeavingAccount(std::shared_ptr<const Run> run) const
 {
     // Each step is tried on its own; a failing one must not keep the others from running.
     if (run->sessionsSynced && run->hasLeavingAccount()) {
@@ -353,11 +400,6 @@ QCoro::Task<void> AccountSwitchService::rollBack(std::shared_ptr<const Run> run)
         }
     } else {
         qCWarning(lcSwitch) << "roll back: WorkBuddy's places may hold parts of two accounts; the marker stays";
-    }
-    try {
-        co_await restartAfterFailure(run->wasRunning);
-    } catch (...) {
-        logRollBack("WorkBuddy started again", Log::currentErrorText());
     }
 }
 

@@ -20,10 +20,13 @@
 
 struct SwitchOutcome {};
 
-// How long a switch waits for WorkBuddy to report the target as loaded.
+// How long a switch waits for WorkBuddy to report the target as loaded. The target counts
+// as loaded only once the started WorkBuddy has run for settle: an app that dies while it
+// reads the swapped login state goes within the first second, and the switch must see that.
 struct SwitchWait {
     int rounds = 30;
     std::chrono::milliseconds interval{500};
+    std::chrono::milliseconds settle{1000};
 };
 
 // Makes WorkBuddy start signed in as a saved account: stops it, saves the leaving
@@ -82,6 +85,8 @@ private:
     QCoro::Task<void> putTargetLoginInPlace(std::shared_ptr<const Run> run, AccountProfile target) const;
     QCoro::Task<void> waitForTarget(QString uid) const;
     QCoro::Task<void> rollBack(std::shared_ptr<const Run> run) const;
+    // WorkBuddy's places and database back to the leaving account, once WorkBuddy is gone.
+    QCoro::Task<void> putBackLeavingAccount(std::shared_ptr<const Run> run) const;
     QCoro::Task<void> restartAfterFailure(bool wasRunning) const;
     [[nodiscard]] AuthDocumentState readAuthDocumentState() const;
     QCoro::Task<void> putBackAuthDocument(AuthDocumentState state) const;

@@ -1,19 +1,16 @@
 #include "services/switching/workbuddy_launcher.h"
 
-#include "core/log.h"
 #include "core/errors.h"
+#include "core/log.h"
+#include "core/platform/platform.h"
 
 #include <qcoro/qcorotimer.h>
 
 namespace {
 
-const QString processPattern = QStringLiteral("WorkBuddy.app/Contents");
 const QString probeTool = QStringLiteral("/usr/bin/pgrep");
-const QString quitTool = QStringLiteral("/usr/bin/osascript");
 const QString forceTool = QStringLiteral("/usr/bin/pkill");
 const QString startTool = QStringLiteral("/usr/bin/open");
-const QStringList matchArguments{QStringLiteral("-f"), processPattern};
-const QStringList quitArguments{QStringLiteral("-e"), QStringLiteral("tell application \"WorkBuddy\" to quit")};
 
 // Braced lists inside coroutine bodies trip GCC 12; build them out here.
 QStringList single(const QString &argument)
@@ -21,26 +18,58 @@ QStringList single(const QString &argument)
     return QStringList{argument};
 }
 
+QString cannotStopText()
+{
+    return QStringLiteral("无法停止 WorkBuddy。");
+}
+
 } // namespace
 
 WorkBuddyLauncher::WorkBuddyLauncher(const PlatformPaths &paths, WorkBuddyProcess runner,
-                                     std::chrono::milliseconds quitDeadline, std::chrono::milliseconds pollInterval) :
+                                     std::chrono::milliseconds quitDeadline, std::chrono::milliseconds pollInterval,
+                                     std::chrono::milliseconds forcedExitWait) :
     m_paths(paths),
     m_runner(std::move(runner)),
     m_quitDeadline(quitDeadline),
-    m_pollInterval(pollInterval)
+    m_pollInterval(pollInterval),
+    m_forcedExitWait(forcedExitWait)
 {
+}
+
+std::optional<QStringList> WorkBuddyLauncher::processMatch() const
+{
+    return Platform::workBuddyProcessMatch(m_paths.locateWorkBuddyApp());
 }
 
 QCoro::Task<bool> WorkBuddyLauncher::isRunning() const
 {
     try {
-        const ProcessOutput output = co_await m_runner(probeTool, matchArguments);
+        const std::optional<QStringList> match = processMatch();
+        if (!match) {
+            co_return false;
+        }
+        const ProcessOutput output = co_await m_runner(probeTool, *match);
         co_return output.exitCode == 0 && !output.stdOut.trimmed().isEmpty();
     } catch (...) {
         qCWarning(lcSwitch).noquote() << "cannot tell whether WorkBuddy runs, taken as not running:"
                                       << Log::currentErrorText();
         co_return false;
+    }
+}
+
+QCoro::Task<bool> WorkBuddyLauncher::waitUntilGone(std::chrono::milliseconds within) const
+{
+    // The check comes before each wait, so a WorkBuddy already gone is noticed at once.
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (true) {
+        const bool running = co_await isRunning();
+        if (!running) {
+            co_return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            co_return false;
+        }
+        co_await QCoro::sleepFor(m_pollInterval);
     }
 }
 
@@ -50,21 +79,28 @@ QCoro::Task<void> WorkBuddyLauncher::stop() const
     if (!running) {
         co_return;
     }
-    co_await m_runner(quitTool, quitArguments);
-
-    const auto deadline = std::chrono::steady_clock::now() + m_quitDeadline;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const bool stillRunning = co_await isRunning();
-        if (!stillRunning) {
-            co_return;
-        }
-        co_await QCoro::sleepFor(m_pollInterval);
+    const std::optional<QStringList> match = processMatch();
+    if (!match) {
+        co_return;
+    }
+    const Platform::ToolCall quit = Platform::politeQuitCommand(*match);
+    co_await m_runner(quit.program, quit.arguments);
+    const bool quitPolitely = co_await waitUntilGone(m_quitDeadline);
+    if (quitPolitely) {
+        co_return;
     }
 
-    const ProcessOutput forced = co_await m_runner(forceTool, matchArguments);
+    qCWarning(lcSwitch) << "WorkBuddy did not quit within" << m_quitDeadline.count() << "ms; terminating it";
+    const ProcessOutput forced = co_await m_runner(forceTool, *match);
     // 1 means no process matched any more, which is just as good.
     if (forced.exitCode != 0 && forced.exitCode != 1) {
-        throw StateError(QStringLiteral("无法停止 WorkBuddy。"));
+        throw StateError(cannotStopText());
+    }
+    // Files are swapped only once WorkBuddy is gone: it writes its login state as it quits.
+    const bool gone = co_await waitUntilGone(m_forcedExitWait);
+    if (!gone) {
+        qCWarning(lcSwitch) << "WorkBuddy still runs after it was terminated";
+        throw StateError(cannotStopText());
     }
 }
 
@@ -76,6 +112,7 @@ QCoro::Task<void> WorkBuddyLauncher::start() const
     }
     const ProcessOutput output = co_await m_runner(startTool, single(*bundle));
     if (output.exitCode != 0) {
+        qCWarning(lcSwitch) << "WorkBuddy did not start:" << output.stdErr.trimmed();
         throw StateError(QStringLiteral("无法启动 WorkBuddy。"));
     }
 }
