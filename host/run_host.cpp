@@ -219,8 +219,11 @@ int runHost(int argc, char **argv)
     // One Tavrolin per user owns the vault: a later start shows the first one's window.
     const QString socketPath = InstanceChannel::socketPath(MacOSPaths::fromEnvironment().appSupportDir());
     TerminalOutput terminal;
-    if (!home.isEmpty() && InstanceChannel::forward(socketPath, {}, terminal)) {
-        return 0;
+    if (!home.isEmpty()) {
+        // A running app that does not answer is said so (exit 1), not opened a second time.
+        if (const std::optional<int> answered = InstanceChannel::forward(socketPath, {}, terminal)) {
+            return *answered;
+        }
     }
 
     AppInfoChannel appInfo(bundleVersionInfo());

@@ -2,10 +2,10 @@
 
 #include "run_command.h"
 #include "run_host.h"
+#include "terminal_output.h"
 
 #include "ui/app_startup.h"
 
-#include <cstdio>
 #include <variant>
 
 int runTavrolin(int argc, char **argv, AppServicesOptions options)
@@ -15,13 +15,15 @@ int runTavrolin(int argc, char **argv, AppServicesOptions options)
         arguments.append(QString::fromLocal8Bit(argv[index]));
     }
     const auto parsed = parseCommandLine(arguments);
+    TerminalOutput terminal;
     if (const auto *error = std::get_if<CommandLineError>(&parsed)) {
-        std::fputs(usageErrorText(*error).toUtf8().constData(), stderr);
+        // The error names the user's arguments, whose newlines must not break its line.
+        terminal.errLines(usageErrorText(CommandLineError{escapedForTerminal(error->text)}));
         return exitUsage;
     }
     const CommandLine &command = std::get<CommandLine>(parsed);
     if (command.kind == CommandLine::Kind::help) {
-        std::fputs(helpText(command.helpFor).toUtf8().constData(), stdout);
+        terminal.outLines(helpText(command.helpFor));
         return exitSuccess;
     }
     if (command.kind != CommandLine::Kind::window) {

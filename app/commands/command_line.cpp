@@ -47,6 +47,20 @@ CommandLineError unexpected(const QString &command, const QString &argument)
     return {QStringLiteral("%1 不接受参数“%2”。").arg(command, argument)};
 }
 
+std::optional<CommandLineError> beyondLimits(const QStringList &arguments)
+{
+    if (arguments.size() > CommandLineLimits::maxArguments) {
+        return CommandLineError{QStringLiteral("参数过多：最多 %1 个。").arg(CommandLineLimits::maxArguments)};
+    }
+    for (const QString &argument : arguments) {
+        if (argument.size() > CommandLineLimits::maxArgumentLength) {
+            return CommandLineError{
+                QStringLiteral("参数过长：每个参数最多 %1 个字符。").arg(CommandLineLimits::maxArgumentLength)};
+        }
+    }
+    return std::nullopt;
+}
+
 std::variant<CommandLine, CommandLineError> parseSwitch(const QStringList &rest)
 {
     CommandLine command = commandOf(Kind::switchAccount);
@@ -135,6 +149,9 @@ const char *commandHelp(Kind kind)
 
 std::variant<CommandLine, CommandLineError> parseCommandLine(const QStringList &arguments)
 {
+    if (std::optional<CommandLineError> error = beyondLimits(arguments)) {
+        return *std::move(error);
+    }
     if (arguments.isEmpty()) {
         return CommandLine{};
     }

@@ -30,8 +30,17 @@ inline constexpr int exitSuccess = 0;
 inline constexpr int exitFailure = 1;
 inline constexpr int exitUsage = 2;
 
+// What one command line may hold, so that any accepted one can also be handed to the
+// running app whole.
+namespace CommandLineLimits {
+inline constexpr qsizetype maxArguments = 64;
+// In UTF-16 code units.
+inline constexpr qsizetype maxArgumentLength = 1024;
+} // namespace CommandLineLimits
+
 // arguments come without the program's name. None, or options only (Qt's own, such as
-// -platform), open the window.
+// -platform), open the window. More arguments, or longer ones, than CommandLineLimits
+// allow are a usage error.
 std::variant<CommandLine, CommandLineError> parseCommandLine(const QStringList &arguments);
 // The help of one command, or of the program when none is given.
 QString helpText(std::optional<CommandLine::Kind> command = std::nullopt);

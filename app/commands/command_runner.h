@@ -5,6 +5,7 @@
 #include "facade/account_session.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -20,10 +21,17 @@ public:
 
     CommandRunner(AccountSession &session, std::shared_ptr<CommandOutput> output);
 
-    // The exit code: exitSuccess, or exitFailure with the reason printed as an error.
+    // The exit code: exitSuccess, or exitFailure with the reason printed as an error. While
+    // an operation of the session runs every command is refused; a command that writes to
+    // the vault holds it throughout, so that it waits for another process's hold once.
     QCoro::Task<int> run(CommandLine command);
 
 private:
+    // Which credits a listing of the accounts tells apart: none, or after a refresh the
+    // figures it confirmed from those kept from before.
+    enum class Credits { asSaved, refreshed };
+
+    QCoro::Task<int> execute(CommandLine command);
     QCoro::Task<int> list(bool json);
     QCoro::Task<int> switchTo(QString name);
     QCoro::Task<int> switchToMostCredits();
@@ -31,11 +39,17 @@ private:
     QCoro::Task<int> usage(bool json);
     QCoro::Task<int> add();
     QCoro::Task<int> switchToAccount(AccountProfile account);
+    // The account asked for is the current one: WorkBuddy is started when it does not run.
+    QCoro::Task<int> stayWith(AccountProfile account);
     // The session's data when it has some, else the accounts read afresh, with the usage
     // statistics (the slowest part) only when asked for.
     QCoro::Task<AccountSwitcherData> accounts(bool withStatistics = false);
-    void printAccounts(const AccountSwitcherData &data, bool json) const;
-    int fail(const QString &text) const;
+    // Saves the figures the refresh confirmed once more: no write when the refresh saved
+    // them, the reason when it could not.
+    QCoro::Task<void> keepFreshCredits(AccountSwitcherData data);
+    void printAccounts(const AccountSwitcherData &data, bool json, Credits credits) const;
+    int fail(const QString &line) const;
+    int fail(const QStringList &lines) const;
     // Raises a state error once the session is gone (the app is quitting).
     [[nodiscard]] AccountSession &session() const;
 

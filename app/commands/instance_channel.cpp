@@ -6,6 +6,8 @@
 #include "core/utils/fs.h"
 #include "core/utils/jsonx.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
@@ -13,6 +15,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -21,12 +25,31 @@ namespace {
 
 // A caller that sends no whole request within this time is let go.
 constexpr auto requestWait = 10s;
-constexpr int connectWaitMs = 1000;
+
+QString notAnsweringText()
+{
+    return QStringLiteral("正在运行的 Tavrolin 没有响应。");
+}
+
+// Fs::EntryKind has no kind for a socket: it counts as "other", with FIFOs and devices.
+bool isSocket(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
 
 bool peerIsThisUser(const QLocalSocket &socket)
 {
     const std::optional<uid_t> peer = Platform::peerUserId(int(socket.socketDescriptor()));
     return peer && *peer == ::getuid();
+}
+
+// Whether the caller has closed its end: what it sent is read, and only the end of it is left.
+bool callerHasLeft(const QLocalSocket &socket)
+{
+    char next = 0;
+    return socket.state() != QLocalSocket::ConnectedState ||
+           ::recv(int(socket.socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
 QByteArray frame(const char *key, const Json &value)
@@ -44,8 +67,7 @@ std::optional<QStringList> requestArguments(const QByteArray &line)
         const Json *version = JsonX::member(request, "version");
         const Json *arguments = JsonX::member(request, "arguments");
         if (version == nullptr || !version->is_number_integer() ||
-            version->get<int>() != InstanceChannel::protocolVersion || arguments == nullptr || !arguments->is_array() ||
-            arguments->size() > std::size_t(InstanceChannel::maxArguments)) {
+            version->get<int>() != InstanceChannel::protocolVersion || arguments == nullptr || !arguments->is_array()) {
             return std::nullopt;
         }
         QStringList result;
@@ -68,6 +90,9 @@ public:
 
     void out(const QString &line) override { send(frame("out", line.toStdString())); }
     void err(const QString &line) override { send(frame("err", line.toStdString())); }
+    void acknowledge() { send(frame("ack", true)); }
+    void keepAlive() { send(frame("alive", true)); }
+    // Once the exit line is out, nothing else reaches the caller.
     void finish(int exitCode)
     {
         send(frame("exit", exitCode));
@@ -115,6 +140,7 @@ public:
         m_deadline.setSingleShot(true);
         connect(&m_deadline, &QTimer::timeout, this, [this] { reject(QStringLiteral("请求超时。")); });
         m_deadline.start(requestWait);
+        connect(&m_keepAlive, &QTimer::timeout, this, [this] { m_output->keepAlive(); });
     }
 
 private:
@@ -144,11 +170,19 @@ private:
             reject(QStringLiteral("无效的请求。"));
             return;
         }
+        if (callerHasLeft(*m_socket)) {
+            // It gave up, and told its user so, while this app did not answer (stopped, say).
+            qCWarning(lcUi) << "a caller left before its request was taken up; it is not carried out";
+            m_socket->abort();
+            deleteLater();
+            return;
+        }
         answer(*arguments);
     }
 
     void answer(const QStringList &arguments)
     {
+        m_output->acknowledge();
         const auto parsed = parseCommandLine(arguments);
         if (const auto *error = std::get_if<CommandLineError>(&parsed)) {
             for (const QString &line : usageErrorText(*error).trimmed().split(u'\n')) {
@@ -164,6 +198,7 @@ private:
             return;
         }
         qCInfo(lcUi).noquote() << "carrying out a command for another process:" << arguments.value(0);
+        m_keepAlive.start(InstanceChannel::keepAliveInterval);
         carryOut(m_execute, command, m_output);
     }
 
@@ -182,6 +217,8 @@ private:
     std::shared_ptr<SocketOutput> m_output;
     QByteArray m_buffer;
     QTimer m_deadline;
+    // Tells the caller, while a command runs, that this app still does.
+    QTimer m_keepAlive;
     bool m_answering = false;
 };
 
@@ -204,6 +241,25 @@ std::optional<int> takeAnswerLine(const QByteArray &line, CommandOutput &output)
     return std::nullopt;
 }
 
+QByteArray requestFrame(const QStringList &arguments)
+{
+    Json list = Json::array();
+    for (const QString &argument : arguments) {
+        list.push_back(argument.toStdString());
+    }
+    Json request = Json::object();
+    request["version"] = InstanceChannel::protocolVersion;
+    request["arguments"] = std::move(list);
+    return JsonX::encodeCompact(request) + '\n';
+}
+
+// After a connection attempt that failed: whether an app holds the socket without taking the
+// caller in (its queue is full), rather than no app listening there at all.
+bool stillConnecting(const QLocalSocket &socket)
+{
+    return socket.state() == QLocalSocket::ConnectingState || socket.error() == QLocalSocket::SocketTimeoutError;
+}
+
 } // namespace
 
 namespace InstanceChannel {
@@ -216,34 +272,36 @@ QString socketPath(const QString &vaultDir)
 std::optional<int> forward(const QString &socketPath, const QStringList &arguments, CommandOutput &output)
 {
     QLocalSocket socket;
+    QDeadlineTimer lineDeadline(firstAnswerWait);
     socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(connectWaitMs)) {
+    if (!socket.waitForConnected(int(lineDeadline.remainingTime()))) {
+        if (stillConnecting(socket)) {
+            output.err(notAnsweringText());
+            return exitFailure;
+        }
         return std::nullopt;
     }
     if (!peerIsThisUser(socket)) {
         output.err(QStringLiteral("Tavrolin 的套接字属于另一个用户，已拒绝连接。"));
         return exitFailure;
     }
-    Json list = Json::array();
-    for (const QString &argument : arguments) {
-        list.push_back(argument.toStdString());
-    }
-    Json request = Json::object();
-    request["version"] = protocolVersion;
-    request["arguments"] = std::move(list);
-    socket.write(JsonX::encodeCompact(request) + '\n');
-    socket.flush();
+    socket.write(requestFrame(arguments));
 
     while (true) {
         while (socket.canReadLine()) {
+            lineDeadline = QDeadlineTimer(silenceWait);
             const QByteArray line = socket.readLine();
             if (const std::optional<int> exitCode = takeAnswerLine(line.trimmed(), output)) {
                 return exitCode;
             }
         }
-        // A switch may take a minute; the app answers each stage as it goes.
-        if (!socket.waitForReadyRead(-1) && !socket.canReadLine()) {
-            output.err(QStringLiteral("与正在运行的 Tavrolin 的连接已断开。"));
+        // Only a whole line counts as a sign of life: a peer that trickles bytes is silent.
+        if (!socket.waitForReadyRead(int(lineDeadline.remainingTime())) && !socket.canReadLine()) {
+            if (socket.state() == QLocalSocket::ConnectedState) {
+                output.err(notAnsweringText());
+            } else {
+                output.err(QStringLiteral("与正在运行的 Tavrolin 的连接已断开。"));
+            }
             return exitFailure;
         }
     }
@@ -270,7 +328,12 @@ bool InstanceServer::listen()
         qCWarning(lcUi).noquote() << "no directory for the single-instance socket:" << Log::currentErrorText();
         return false;
     }
-    // Called once no app answered on the socket: a file left there belongs to a process that is gone.
+    // Called once no app listened on the socket: a socket left there belongs to a process that
+    // is gone. Anything else there is not this app's to delete.
+    if (Fs::kindOf(m_socketPath, false) != Fs::EntryKind::none && !isSocket(m_socketPath)) {
+        qCWarning(lcUi).noquote() << "no single-instance socket: something other than a socket is at" << m_socketPath;
+        return false;
+    }
     QLocalServer::removeServer(m_socketPath);
     if (!m_server.listen(m_socketPath)) {
         qCWarning(lcUi).noquote() << "no single-instance socket at" << m_socketPath << ":" << m_server.errorString();

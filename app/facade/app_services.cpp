@@ -157,6 +157,16 @@ QCoro::Task<AccountSwitcherData> AppServices::switchTo(AccountProfile profile, S
     co_return co_await data(profile.uid);
 }
 
+QCoro::Task<bool> AppServices::startWorkBuddyIfStopped()
+{
+    const bool running = co_await m_launcher.isRunning();
+    if (running) {
+        co_return false;
+    }
+    co_await m_launcher.start();
+    co_return true;
+}
+
 QCoro::Task<AccountSwitcherData> AppServices::data(std::optional<QString> currentUid, bool withStatistics)
 {
     AccountSwitcherData result;

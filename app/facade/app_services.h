@@ -82,6 +82,9 @@ public:
     // Raises a plain error with the switch's detail when the switch fails; progress hears
     // each stage as it begins.
     QCoro::Task<AccountSwitcherData> switchTo(AccountProfile profile, SwitchProgress progress = {});
+    // Starts WorkBuddy unless it runs already (a switch cut off may have left it stopped);
+    // true when it was started.
+    QCoro::Task<bool> startWorkBuddyIfStopped();
     // Told the address of each browser authorization as it is opened; may be empty.
     void setAddressObserver(std::function<void(const QUrl &)> observer) { m_addressObserver = std::move(observer); }
 

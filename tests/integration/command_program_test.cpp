@@ -8,6 +8,7 @@
 #include "core/utils/jsonx.h"
 #include "demo_accounts.h"
 #include "demo_web_service.h"
+#include "facade/account_session.h"
 #include "facade/app_services.h"
 #include "run_task.h"
 #include "support/temp_home.h"
@@ -33,6 +34,17 @@ namespace {
 const QString uidA = DemoAccounts::seeded().at(0).uid;
 const QString uidB = DemoAccounts::seeded().at(1).uid;
 const QString nameB = QStringLiteral("WorkBuddy ") + uidB.left(8) + QStringLiteral("...");
+// As every screen shows a state error.
+const QString vaultBusy = QStringLiteral("Bad state: 账号库正被另一个 Tavrolin 进程使用，请稍后再试。");
+const QString indexPath = QStringLiteral("Library/Application Support/Tavrolin/accounts.json");
+// A nickname as hostile as the web service or WorkBuddy's files could hand over: an OSC
+// title, a bell, a colour, CSI as one C1 character, a right-to-left override, an isolate,
+// DEL, a newline and a tab.
+const QString hostileName = QString::fromUtf8("甲\x1b]0;owned\x07乙\x1b[31m\xC2\x9B"
+                                              "2J\xE2\x80\xAE"
+                                              "live\xE2\x81\xA6\x7F\n第二行\t尾");
+const QString hostileNameShown =
+    QStringLiteral("甲\\u001b]0;owned\\u0007乙\\u001b[31m\\u009b2J\\u202elive\\u2066\\u007f\\u000a第二行\\u0009尾");
 
 struct Finished {
     int exitCode = -1;
@@ -58,6 +70,24 @@ Finished waitFor(QProcess &process, std::chrono::milliseconds timeout = 120s)
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
+// Waits until a started program's standard error has shown the text, serving the web
+// service meanwhile; what it read so far.
+QByteArray waitForError(QProcess &process, const QByteArray &text, std::chrono::milliseconds timeout = 60s)
+{
+    QByteArray seen;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [&] {
+        seen += process.readAllStandardError();
+        if (seen.contains(text)) {
+            loop.quit();
+        }
+    });
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    loop.exec();
+    return seen;
+}
+
 void start(QProcess &process, const QString &program, const QStringList &arguments)
 {
     process.setProgram(program);
@@ -71,6 +101,24 @@ Finished run(const QString &program, const QStringList &arguments)
     QProcess process;
     start(process, program, arguments);
     return waitFor(process);
+}
+
+// A character of the text that a terminal would act on, other than the newlines ending lines.
+bool holdsRawControl(const QString &text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        if ((c < 0x20 && c != u'\n') || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+            (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The lines of an output that hold the text.
+QStringList linesWith(const QString &output, const QString &text)
+{
+    return output.split(u'\n').filter(text);
 }
 
 Json accountsJson(const Finished &listed)
@@ -113,6 +161,35 @@ QByteArray answerTo(const QString &socketPath, const QByteArray &bytes)
     return answer + socket.readAll();
 }
 
+// Another Tavrolin process holding the test HOME's vault (vault_lock_driver hold) for as
+// long as this lives.
+class VaultHolder {
+public:
+    VaultHolder()
+    {
+        m_process.start(QStringLiteral(TAVROLIN_VAULT_LOCK_DRIVER_PATH), {QStringLiteral("hold")});
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(60000)) {
+        }
+        m_held = m_process.readLine().trimmed() == "held";
+    }
+    VaultHolder(const VaultHolder &) = delete;
+    VaultHolder &operator=(const VaultHolder &) = delete;
+    ~VaultHolder()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(20000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    [[nodiscard]] bool held() const { return m_held; }
+
+private:
+    QProcess m_process;
+    bool m_held = false;
+};
+
 class CommandProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -135,6 +212,33 @@ protected:
     }
 
     [[nodiscard]] QString socketPath() const { return InstanceChannel::socketPath(m_home.vaultDir()); }
+
+    // Starts the app and waits until it listens for command lines.
+    void startApp(QProcess &app)
+    {
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        startTavrolin(app, {});
+        // The app listens once its window is up.
+        for (int attempt = 0; attempt < 200 && !answersOn(socketPath()); ++attempt) {
+            QEventLoop wait;
+            QTimer::singleShot(100ms, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        ASSERT_EQ(app.state(), QProcess::Running);
+    }
+
+    // Saves an account again with the credential and, when given, the nickname; the rest of
+    // what the vault has for it stays.
+    void resave(const QString &uid, const QString &credential, const std::optional<QString> &nickname = std::nullopt)
+    {
+        AppServices services(m_home.paths());
+        for (AccountProfile profile : runTask(services.store().list())) {
+            if (profile.uid == uid) {
+                profile.nickname = nickname.value_or(profile.nickname);
+                runTask(services.store().saveAuthorized(profile, credential));
+            }
+        }
+    }
 
     TempHome m_home;
     DemoWebService m_service;
@@ -189,6 +293,21 @@ TEST_F(CommandProgramTest, SwitchTakesEachKindOfNameAndShowsItsStagesOnStandardE
     ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_EQ(again.out.trimmed(), QStringLiteral("林晓 已是当前账号。"));
     EXPECT_EQ(m_standIn.waitForReport()->value(QStringLiteral("uid")).toString(), uidA);
+}
+
+TEST_F(CommandProgramTest, ASwitchCapturedByTheShellEndsWhenTheSwitchDoes)
+{
+    // $(...) reads until every writer of its pipe is gone: the WorkBuddy that the switch
+    // started, which lives on, must not be one of them.
+    QProcess shell;
+    start(shell, QStringLiteral("/bin/sh"),
+          {QStringLiteral("-c"), QStringLiteral(R"(out=$("$@"); status=$?; printf '%s\n' "$out"; exit $status)"),
+           QStringLiteral("sh"), QStringLiteral(TAVROLIN_DEMO_PATH), m_service.baseUrl().toString(),
+           QStringLiteral("switch"), uidB});
+    const Finished captured = waitFor(shell, 60s);
+    ASSERT_EQ(captured.exitCode, 0) << captured.err.toStdString();
+    EXPECT_EQ(captured.out.trimmed(), QStringLiteral("已切换到 ") + nameB);
+    EXPECT_EQ(m_standIn.processCount(), 1);
 }
 
 TEST_F(CommandProgramTest, UnknownAndAmbiguousNamesAndMisuseFailWithTheirExitCodes)
@@ -294,15 +413,10 @@ TEST_F(CommandProgramTest, AFailedSwitchSaysWhyAndLosesNothing)
 TEST_F(CommandProgramTest, TheRunningAppCarriesOutCommandsOneSwitchAtATimeAndTurnsAwayBadCallers)
 {
     QProcess app;
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    startTavrolin(app, {});
-    // The app listens once its window is up.
-    for (int attempt = 0; attempt < 200 && !answersOn(socketPath()); ++attempt) {
-        QEventLoop wait;
-        QTimer::singleShot(100ms, &wait, &QEventLoop::quit);
-        wait.exec();
+    startApp(app);
+    if (HasFatalFailure()) {
+        return;
     }
-    ASSERT_EQ(app.state(), QProcess::Running);
 
     // A second start shows the first one's window and leaves.
     EXPECT_EQ(tavrolin({}).exitCode, 0);
@@ -341,6 +455,187 @@ TEST_F(CommandProgramTest, TheRunningAppCarriesOutCommandsOneSwitchAtATimeAndTur
     EXPECT_TRUE(logged.contains("carrying out a command for another process: switch"));
     EXPECT_TRUE(logged.contains("was turned away"));
 
+    app.terminate();
+    waitFor(app, 20s);
+}
+
+TEST_F(CommandProgramTest, CreditsSayWhichFiguresAreFreshAndFailWhenNoneIs)
+{
+    // B's token has expired: the service refuses it, A's figure comes fresh.
+    const QString expired = QStringLiteral(R"({"accessToken":"expired","tokenType":"Bearer"})");
+    resave(uidB, expired);
+    const Json accounts = accountsJson(tavrolin({QStringLiteral("credits"), QStringLiteral("--json")}));
+    ASSERT_EQ(accounts.size(), 2u);
+    EXPECT_TRUE(accounts.at(0).at("fresh").get<bool>());
+    EXPECT_FALSE(accounts.at(1).at("fresh").get<bool>());
+    EXPECT_DOUBLE_EQ(accounts.at(1).at("credits").get<double>(), 86.0);
+
+    const Finished text = tavrolin({QStringLiteral("credits")});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    const QStringList lines = text.out.trimmed().split(u'\n');
+    ASSERT_EQ(lines.size(), 4) << text.out.toStdString();
+    EXPECT_TRUE(lines.at(1).endsWith(QStringLiteral("1235"))) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(2).endsWith(QStringLiteral("86~"))) << lines.at(2).toStdString();
+    EXPECT_EQ(lines.at(3), QStringLiteral("~ 本次未能刷新，显示的是上次保存的积分。"));
+
+    // With both refused nothing is fresh: an error, not old figures passed off as new.
+    resave(uidA, expired);
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("credits")}, QStringList{QStringLiteral("credits"), QStringLiteral("--json")}}) {
+        const Finished failed = tavrolin(arguments);
+        EXPECT_EQ(failed.exitCode, exitFailure) << arguments.join(' ').toStdString();
+        EXPECT_EQ(failed.err.trimmed(), QStringLiteral("未能取得任何账号的最新积分。"));
+        EXPECT_TRUE(failed.out.isEmpty()) << failed.out.toStdString();
+    }
+}
+
+TEST_F(CommandProgramTest, BehindAVaultHeldElsewhereEachWritingCommandFailsAfterOneWaitAndChangesNothing)
+{
+    // From B, --most-credits would switch back to A.
+    ASSERT_EQ(tavrolin({QStringLiteral("switch"), uidB}).exitCode, 0);
+    m_service.spend();
+    const QByteArray indexBefore = m_home.read(indexPath);
+    {
+        const VaultHolder holder;
+        ASSERT_TRUE(holder.held());
+        // The vault waits 10 s for another process: the bound has room for one wait, not one per write.
+        const std::chrono::milliseconds oneWait = 25s;
+        for (const QStringList &arguments :
+             {QStringList{QStringLiteral("credits")},
+              QStringList{QStringLiteral("switch"), QStringLiteral("--most-credits")},
+              QStringList{QStringLiteral("switch"), QStringLiteral("林晓")}, QStringList{QStringLiteral("add")}}) {
+            QProcess process;
+            startTavrolin(process, arguments);
+            const Finished refused = waitFor(process, oneWait);
+            EXPECT_EQ(refused.exitCode, exitFailure) << arguments.join(' ').toStdString();
+            EXPECT_EQ(refused.err.trimmed(), vaultBusy) << arguments.join(' ').toStdString();
+            EXPECT_TRUE(refused.out.isEmpty()) << refused.out.toStdString();
+        }
+        EXPECT_EQ(m_home.read(indexPath), indexBefore);
+        EXPECT_EQ(m_standIn.waitForReport()->value(QStringLiteral("uid")).toString(), uidB);
+    }
+    const Finished credits = tavrolin({QStringLiteral("credits"), QStringLiteral("--json")});
+    EXPECT_DOUBLE_EQ(accountsJson(credits).at(1).at("credits").get<double>(), m_service.accounts().at(1).credits);
+}
+
+TEST_F(CommandProgramTest, TheRunningAppRefusesEveryCommandWhileASwitchRuns)
+{
+    // WorkBuddy ignores the polite quit: the switch stays at its first stage for the quit deadline.
+    m_standIn.kill();
+    ASSERT_TRUE(m_standIn.waitUntilGone());
+    m_standIn.setControl(QJsonObject{{"lifetimeMs", 0}, {"signIn", true}, {"ignoreQuit", 1}});
+    m_standIn.start();
+    ASSERT_TRUE(m_standIn.waitForReport().has_value());
+    QProcess app;
+    startApp(app);
+    if (HasFatalFailure()) {
+        return;
+    }
+
+    QProcess switching;
+    startTavrolin(switching, {QStringLiteral("switch"), uidB});
+    const QByteArray stages = waitForError(switching, "正在退出 WorkBuddy…");
+    ASSERT_TRUE(stages.contains("正在退出 WorkBuddy…")) << stages.toStdString();
+    // A, the account leaving, is still the current one until the switch is over.
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("switch"), QStringLiteral("林晓")}, QStringList{QStringLiteral("list")},
+          QStringList{QStringLiteral("credits"), QStringLiteral("--json")}}) {
+        const Finished refused = tavrolin(arguments);
+        EXPECT_EQ(refused.exitCode, exitFailure) << arguments.join(' ').toStdString();
+        EXPECT_EQ(refused.err.trimmed(), AccountSession::busyText()) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(refused.out.isEmpty()) << refused.out.toStdString();
+    }
+    const Finished switched = waitFor(switching);
+    EXPECT_EQ(switched.exitCode, 0) << switched.err.toStdString();
+    EXPECT_EQ(currentUidIn(accountsJson(tavrolin({QStringLiteral("list"), QStringLiteral("--json")}))), uidB);
+
+    app.terminate();
+    waitFor(app, 20s);
+}
+
+TEST_F(CommandProgramTest, SwitchingToTheCurrentAccountStartsWorkBuddyWhenItIsNotRunning)
+{
+    // As a switch cut off between stopping WorkBuddy and starting it again leaves it.
+    m_standIn.kill();
+    ASSERT_TRUE(m_standIn.waitUntilGone());
+    m_standIn.clearReport();
+    const Finished started = tavrolin({QStringLiteral("switch"), QStringLiteral("林晓")});
+    ASSERT_EQ(started.exitCode, 0) << started.err.toStdString();
+    EXPECT_EQ(started.out.trimmed(), QStringLiteral("林晓 已是当前账号；WorkBuddy 没有在运行，已启动 WorkBuddy。"));
+    const std::optional<QJsonObject> report = m_standIn.waitForReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->value(QStringLiteral("uid")).toString(), uidA);
+
+    const Finished again = tavrolin({QStringLiteral("switch"), uidA});
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(again.out.trimmed(), QStringLiteral("林晓 已是当前账号。"));
+    EXPECT_EQ(m_standIn.processCount(), 1);
+}
+
+TEST_F(CommandProgramTest, OutsideTextReachesTheTerminalEscapedAndEachAccountStaysOneLine)
+{
+    resave(uidB, DemoAccounts::credentialOf(uidB), hostileName);
+    const QString hostileArgument = QStringLiteral("no\x1b[2J\nbody\u202E");
+    const QString hostileArgumentShown = QStringLiteral("no\\u001b[2J\\u000abody\\u202e");
+    struct Case {
+        QStringList arguments;
+        bool onStandardError = false;
+        // What the account's one line starts with, and whether its uid is on it too.
+        QString lineStart;
+        bool withUid = false;
+    };
+    const std::vector<Case> cases = {
+        {{QStringLiteral("list")}, false, QStringLiteral("   ") + hostileNameShown, true},
+        {{QStringLiteral("credits")}, false, QStringLiteral("   ") + hostileNameShown, true},
+        {{QStringLiteral("switch"), hostileArgument}, true, QStringLiteral("  ") + hostileNameShown, true},
+        {{QStringLiteral("switch"), uidB}, false, QStringLiteral("已切换到 ") + hostileNameShown},
+        {{QStringLiteral("switch"), uidB}, false, hostileNameShown + QStringLiteral(" 已是当前账号。")},
+        {{QStringLiteral("usage")}, false, hostileNameShown + QStringLiteral(" 的用量")},
+    };
+    for (const Case &c : cases) {
+        const Finished finished = tavrolin(c.arguments);
+        const std::string what = c.arguments.join(' ').toStdString();
+        EXPECT_FALSE(holdsRawControl(finished.out)) << what << ": " << finished.out.toStdString();
+        EXPECT_FALSE(holdsRawControl(finished.err)) << what << ": " << finished.err.toStdString();
+        const QStringList lines = linesWith(c.onStandardError ? finished.err : finished.out, hostileNameShown);
+        ASSERT_EQ(lines.size(), 1) << what << ": " << finished.out.toStdString() << finished.err.toStdString();
+        EXPECT_TRUE(lines.at(0).startsWith(c.lineStart)) << what << ": " << lines.at(0).toStdString();
+        EXPECT_EQ(lines.at(0).contains(uidB), c.withUid) << what << ": " << lines.at(0).toStdString();
+    }
+    const Finished unknown = tavrolin({QStringLiteral("switch"), hostileArgument});
+    EXPECT_TRUE(unknown.err.startsWith(QStringLiteral("找不到账号“%1”。").arg(hostileArgumentShown)))
+        << unknown.err.toStdString();
+    const Finished misuse = run(QStringLiteral(TAVROLIN_PROGRAM_PATH), {hostileArgument});
+    EXPECT_EQ(misuse.exitCode, exitUsage);
+    EXPECT_FALSE(holdsRawControl(misuse.err)) << misuse.err.toStdString();
+    EXPECT_EQ(misuse.err.split(u'\n').first(), QStringLiteral("tavrolin：未知的命令“%1”。").arg(hostileArgumentShown));
+
+    // JSON keeps the exact text: its escapes are JSON's own.
+    for (const QStringList &arguments : {QStringList{QStringLiteral("list"), QStringLiteral("--json")},
+                                         QStringList{QStringLiteral("credits"), QStringLiteral("--json")}}) {
+        const Finished finished = tavrolin(arguments);
+        EXPECT_FALSE(holdsRawControl(finished.out)) << finished.out.toStdString();
+        EXPECT_EQ(finished.out.count(u'\n'), 1) << finished.out.toStdString();
+        const Json accounts = accountsJson(finished);
+        ASSERT_EQ(accounts.size(), 2u);
+        EXPECT_EQ(QString::fromStdString(accounts.at(1).at("displayName").get<std::string>()), hostileName);
+    }
+
+    // What the running app sends back is escaped where it reaches the terminal, just the same.
+    QProcess app;
+    startApp(app);
+    if (HasFatalFailure()) {
+        return;
+    }
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("list")}, QStringList{QStringLiteral("switch"), hostileArgument}}) {
+        const Finished finished = tavrolin(arguments);
+        EXPECT_FALSE(holdsRawControl(finished.out + finished.err))
+            << finished.out.toStdString() << finished.err.toStdString();
+        const QStringList lines = linesWith(finished.out + finished.err, hostileNameShown);
+        ASSERT_EQ(lines.size(), 1) << finished.out.toStdString() << finished.err.toStdString();
+        EXPECT_TRUE(lines.at(0).contains(uidB)) << lines.at(0).toStdString();
+    }
     app.terminate();
     waitFor(app, 20s);
 }

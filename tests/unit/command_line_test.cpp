@@ -58,6 +58,14 @@ TEST(CommandLineTest, ArgumentsMakeCommands)
         {{"switch", "--most-credits"}, Kind::switchAccount, {}, true},
         {{"switch", "abc", "--help"}, Kind::help, {}, false, false, Kind::switchAccount},
         {{"list", "-h"}, Kind::help, {}, false, false, Kind::list},
+        // As many arguments, and as long ones, as a command line may hold.
+        {QStringList{"switch"} + QStringList(CommandLineLimits::maxArguments - 1, "--most-credits"),
+         Kind::switchAccount,
+         {},
+         true},
+        {{"switch", QString(CommandLineLimits::maxArgumentLength, u'林')},
+         Kind::switchAccount,
+         QString(CommandLineLimits::maxArgumentLength, u'林')},
     };
     for (const Case &c : cases) {
         const auto parsed = parseCommandLine(c.arguments);
@@ -87,6 +95,12 @@ TEST(CommandLineTest, MisuseIsAUsageErrorThatSaysWhy)
         {{"switch", "--json", "a"}, "不接受参数“--json”"},
         {{"list", "extra"}, "list 不接受参数“extra”"},
         {{"add", "--json"}, "add 不接受参数“--json”"},
+        // Limits come first, whatever the arguments would mean.
+        {QStringList{"switch"} + QStringList(CommandLineLimits::maxArguments, "--most-credits"),
+         "参数过多：最多 64 个"},
+        {QStringList(CommandLineLimits::maxArguments + 1, "-platform"), "参数过多"},
+        {{"switch", QString(CommandLineLimits::maxArgumentLength + 1, u'a')}, "参数过长：每个参数最多 1024 个字符"},
+        {{"--help", QString(CommandLineLimits::maxArgumentLength + 1, u'a')}, "参数过长"},
     };
     for (const Case &c : cases) {
         const auto parsed = parseCommandLine(c.arguments);
