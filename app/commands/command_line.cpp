@@ -118,14 +118,16 @@ const char *commandHelp(Kind kind)
                "\n"
                "让 WorkBuddy 改用一个已保存的账号登录。<账号> 可以是完整的 uid、\n"
                "至少 6 个字符且只属于一个账号的 uid 前缀，或账号的昵称。\n"
-               "切换的各个阶段显示在标准错误输出上。\n"
+               "切换的各个阶段显示在标准错误输出上。指定的已是当前账号而 WorkBuddy\n"
+               "没有在运行时，启动 WorkBuddy。\n"
                "\n"
                "  --most-credits    切换到剩余积分最多的账号（尽量先刷新积分，\n"
                "                    取不到时用缓存的数值；当前账号已是最多时不切换）\n";
     case Kind::credits:
         return "用法：tavrolin credits [--json]\n"
                "\n"
-               "刷新每个已保存账号的剩余积分并列出。取不到的积分保留上次的数值。\n"
+               "刷新每个已保存账号的剩余积分并列出。取不到的积分显示上次保存的数值，\n"
+               "并以 ~ 标出（JSON 中 \"fresh\": false）；一个也取不到时以退出码 1 结束。\n"
                "\n"
                "  --json    输出一个 JSON 文档\n";
     case Kind::usage:
