@@ -12,12 +12,13 @@ struct CommandName {
     const char16_t *name;
 };
 
-constexpr std::array<CommandName, 5> commandNames = {{
+constexpr std::array<CommandName, 6> commandNames = {{
     {Kind::list, u"list"},
     {Kind::switchAccount, u"switch"},
     {Kind::credits, u"credits"},
     {Kind::usage, u"usage"},
     {Kind::add, u"add"},
+    {Kind::save, u"save"},
 }};
 
 std::optional<Kind> commandNamed(const QString &name)
@@ -71,6 +72,14 @@ std::variant<CommandLine, CommandLineError> parseSwitch(const QStringList &rest)
             positionalOnly = true;
         } else if (!positionalOnly && argument == QStringLiteral("--most-credits")) {
             command.mostCredits = true;
+        } else if (!positionalOnly &&
+                   (argument == QStringLiteral("--save-current") || argument == QStringLiteral("--discard-current"))) {
+            const UnsavedLeaving choice =
+                argument == QStringLiteral("--save-current") ? UnsavedLeaving::save : UnsavedLeaving::discard;
+            if (command.unsavedCurrent != UnsavedLeaving::refuse && command.unsavedCurrent != choice) {
+                return CommandLineError{QStringLiteral("--save-current 与 --discard-current 只能选一个。")};
+            }
+            command.unsavedCurrent = choice;
         } else if (!positionalOnly && argument.startsWith(u'-')) {
             return unexpected(QStringLiteral("switch"), argument);
         } else if (haveAccount) {
@@ -93,7 +102,7 @@ std::variant<CommandLine, CommandLineError> parseWithJson(Kind kind, const QStri
 {
     CommandLine command = commandOf(kind);
     for (const QString &argument : rest) {
-        if (argument == QStringLiteral("--json") && kind != Kind::add) {
+        if (argument == QStringLiteral("--json") && kind != Kind::add && kind != Kind::save) {
             command.json = true;
         } else {
             return unexpected(name, argument);
@@ -121,8 +130,13 @@ const char *commandHelp(Kind kind)
                "切换的各个阶段显示在标准错误输出上。指定的已是当前账号而 WorkBuddy\n"
                "没有在运行时，启动 WorkBuddy。\n"
                "\n"
-               "  --most-credits    切换到剩余积分最多的账号（尽量先刷新积分，\n"
-               "                    取不到时用缓存的数值；当前账号已是最多时不切换）\n";
+               "WorkBuddy 当前登录的账号尚未保存时，切换会丢失它的登录态，因此不执行，\n"
+               "除非指定下面两个选项之一。\n"
+               "\n"
+               "  --most-credits       切换到剩余积分最多的账号（尽量先刷新积分，\n"
+               "                       取不到时用缓存的数值；当前账号已是最多时不切换）\n"
+               "  --save-current       先把尚未保存的当前账号存到 Tavrolin，再切换\n"
+               "  --discard-current    不保存尚未保存的当前账号，直接切换（它的登录态会丢失）\n";
     case Kind::credits:
         return "用法：tavrolin credits [--json]\n"
                "\n"
@@ -140,6 +154,11 @@ const char *commandHelp(Kind kind)
         return "用法：tavrolin add\n"
                "\n"
                "在浏览器中授权并添加一个 WorkBuddy 账号，并显示打开的授权地址。\n";
+    case Kind::save:
+        return "用法：tavrolin save\n"
+               "\n"
+               "把 WorkBuddy 当前登录、尚未保存的账号连同登录态存到 Tavrolin，不需要浏览器。\n"
+               "WorkBuddy 正在运行时，为此先退出它，存好后再启动。\n";
     case Kind::window:
     case Kind::help:
         break;
@@ -205,11 +224,13 @@ QString helpText(std::optional<CommandLine::Kind> command)
                           "\n"
                           "命令：\n"
                           "  list [--json]            列出已保存的账号\n"
-                          "  switch <账号>            切换到该账号（uid、uid 前缀或昵称）\n"
+                          "  switch <账号>            切换到该账号（uid、uid 前缀或昵称）；\n"
+                          "                           当前账号尚未保存时需 --save-current 或 --discard-current\n"
                           "  switch --most-credits    切换到剩余积分最多的账号\n"
                           "  credits [--json]         刷新并列出每个账号的剩余积分\n"
                           "  usage [--json]           当前账号各时段的积分与 Token 用量\n"
                           "  add                      在浏览器中授权并添加一个账号\n"
+                          "  save                     把 WorkBuddy 当前登录的账号存到 Tavrolin\n"
                           "\n"
                           "选项：\n"
                           "  -h, --help               显示帮助；tavrolin <命令> --help 显示该命令的帮助\n"

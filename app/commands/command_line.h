@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/switching/unsaved_leaving.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,12 +10,14 @@
 
 // What the program was asked to do by its arguments.
 struct CommandLine {
-    enum class Kind { window, help, list, switchAccount, credits, usage, add };
+    enum class Kind { window, help, list, switchAccount, credits, usage, add, save };
 
     Kind kind = Kind::window;
     // switch: the name given for the account, unless mostCredits.
     QString account;
     bool mostCredits = false;
+    // switch: what becomes of a signed-in account that is not saved.
+    UnsavedLeaving unsavedCurrent = UnsavedLeaving::refuse;
     // list, credits, usage: one JSON document instead of text.
     bool json = false;
     // help: the command asked about; none for all of them.

@@ -33,12 +33,27 @@ private:
 
     QCoro::Task<int> execute(CommandLine command);
     QCoro::Task<int> list(bool json);
-    QCoro::Task<int> switchTo(QString name);
-    QCoro::Task<int> switchToMostCredits();
+    // Shows each stage of a switch or a save on standard error while it lives.
+    class StageEcho {
+    public:
+        StageEcho(AccountSession &session, std::shared_ptr<CommandOutput> output);
+        StageEcho(const StageEcho &) = delete;
+        StageEcho &operator=(const StageEcho &) = delete;
+        ~StageEcho();
+
+    private:
+        QMetaObject::Connection m_connection;
+    };
+
+    QCoro::Task<int> switchTo(QString name, UnsavedLeaving unsaved);
+    QCoro::Task<int> switchToMostCredits(UnsavedLeaving unsaved);
+    QCoro::Task<int> saveCurrent();
     QCoro::Task<int> credits(bool json);
     QCoro::Task<int> usage(bool json);
     QCoro::Task<int> add();
-    QCoro::Task<int> switchToAccount(AccountProfile account);
+    QCoro::Task<int> switchToAccount(AccountProfile account, UnsavedLeaving unsaved);
+    // Prints an operation's success text, or fails with its error.
+    int finish(const AccountSession::Outcome &outcome) const;
     // The account asked for is the current one: WorkBuddy is started when it does not run.
     QCoro::Task<int> stayWith(AccountProfile account);
     // The session's data when it has some, else the accounts read afresh, with the usage

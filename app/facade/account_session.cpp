@@ -18,6 +18,8 @@ QString finishedText(AccountSession::Operation operation, const std::optional<Ac
         return AccountTexts::switchedText(*profile);
     case AccountSession::Operation::remove:
         return AccountTexts::deletedText(*profile);
+    case AccountSession::Operation::saveCurrent:
+        return AccountTexts::savedCurrentText(*profile);
     case AccountSession::Operation::load:
         break;
     }
@@ -89,11 +91,16 @@ QCoro::Task<AccountSession::Outcome> AccountSession::addAccount()
     return run(m_services, Operation::add, std::nullopt);
 }
 
-QCoro::Task<AccountSession::Outcome> AccountSession::switchTo(QString uid)
+QCoro::Task<AccountSession::Outcome> AccountSession::switchTo(QString uid, UnsavedLeaving unsaved)
 {
     AccountProfile profile;
     profile.uid = std::move(uid);
-    return run(m_services, Operation::switchAccount, profileOf(profile.uid).value_or(profile));
+    return run(m_services, Operation::switchAccount, profileOf(profile.uid).value_or(profile), unsaved);
+}
+
+QCoro::Task<AccountSession::Outcome> AccountSession::saveCurrentAccount()
+{
+    return run(m_services, Operation::saveCurrent, std::nullopt);
 }
 
 QCoro::Task<AccountSession::Outcome> AccountSession::deleteAccount(QString uid)
@@ -145,7 +152,7 @@ QCoro::Task<void> AccountSession::readStatistics()
 }
 
 QCoro::Task<AccountSession::Outcome> AccountSession::run(std::shared_ptr<AppServices> services, Operation operation,
-                                                         std::optional<AccountProfile> profile)
+                                                         std::optional<AccountProfile> profile, UnsavedLeaving unsaved)
 {
     if (m_busy) {
         co_return Outcome{std::nullopt, busyText()};
@@ -165,7 +172,7 @@ QCoro::Task<AccountSession::Outcome> AccountSession::run(std::shared_ptr<AppServ
             // Named by uid before this session read the vault: the switch writes the saved name.
             profile = co_await savedProfile(services, *profile);
         }
-        result = co_await perform(services, operation, profile);
+        result = co_await perform(services, operation, profile, unsaved);
     } catch (const std::exception &error) {
         outcome.errorText = AccountTexts::bannerErrorText(errorText(error));
         qCWarning(lcUi).noquote() << "shown to the user:" << *outcome.errorText;
@@ -174,6 +181,10 @@ QCoro::Task<AccountSession::Outcome> AccountSession::run(std::shared_ptr<AppServ
         co_return outcome;
     }
     if (result) {
+        // The account saved is the current one of the fresh data.
+        if (operation == Operation::saveCurrent) {
+            profile = savedCurrentOf(*result);
+        }
         // A switch or delete by uid alone names the account as the fresh data does.
         if (profile) {
             for (const AccountProfile &account : result->accounts) {
@@ -204,8 +215,25 @@ QCoro::Task<AccountProfile> AccountSession::savedProfile(std::shared_ptr<AppServ
     co_return profile;
 }
 
+SwitchProgress AccountSession::progressReporter()
+{
+    const QPointer<AccountSession> self(this);
+    return [self](SwitchStage stage) {
+        if (self) {
+            Q_EMIT self->switchProgress(switchStageText(stage));
+        }
+    };
+}
+
+AccountProfile AccountSession::savedCurrentOf(const AccountSwitcherData &data)
+{
+    AccountProfile profile;
+    profile.uid = data.currentUid.value_or(QString());
+    return profile;
+}
+
 QCoro::Task<AccountSwitcherData> AccountSession::perform(std::shared_ptr<AppServices> services, Operation operation,
-                                                         std::optional<AccountProfile> profile)
+                                                         std::optional<AccountProfile> profile, UnsavedLeaving unsaved)
 {
     switch (operation) {
     case Operation::load:
@@ -213,15 +241,10 @@ QCoro::Task<AccountSwitcherData> AccountSession::perform(std::shared_ptr<AppServ
         co_return co_await services->accounts();
     case Operation::add:
         co_return co_await services->addAccount();
-    case Operation::switchAccount: {
-        const QPointer<AccountSession> self(this);
-        SwitchProgress progress = [self](SwitchStage stage) {
-            if (self) {
-                Q_EMIT self->switchProgress(switchStageText(stage));
-            }
-        };
-        co_return co_await services->switchTo(*profile, std::move(progress));
-    }
+    case Operation::switchAccount:
+        co_return co_await services->switchTo(*profile, progressReporter(), unsaved);
+    case Operation::saveCurrent:
+        co_return co_await services->saveCurrentAccount(progressReporter());
     case Operation::remove:
         co_return co_await services->deleteAccount(*profile);
     }

@@ -2,6 +2,7 @@
 
 #include "facade/account_switcher_data.h"
 #include "services/switching/switch_progress.h"
+#include "services/switching/unsaved_leaving.h"
 
 #include <QObject>
 #include <QString>
@@ -23,7 +24,7 @@ class AccountSession : public QObject {
     Q_OBJECT
 
 public:
-    enum class Operation { load, add, switchAccount, remove };
+    enum class Operation { load, add, switchAccount, remove, saveCurrent };
     Q_ENUM(Operation)
 
     // How an operation ended: exactly one of the texts is set.
@@ -49,7 +50,11 @@ public:
     // User operations; while one runs, another ends at once with busyText().
     QCoro::Task<Outcome> load();
     QCoro::Task<Outcome> addAccount();
-    QCoro::Task<Outcome> switchTo(QString uid);
+    // unsaved says what happens to a signed-in account that is not saved; refused, the
+    // outcome's error is AccountSwitchService::unsavedCurrentText().
+    QCoro::Task<Outcome> switchTo(QString uid, UnsavedLeaving unsaved = UnsavedLeaving::refuse);
+    // Saves the signed-in account that is not saved yet.
+    QCoro::Task<Outcome> saveCurrentAccount();
     QCoro::Task<Outcome> deleteAccount(QString uid);
     static QString busyText();
 
@@ -75,12 +80,16 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<Outcome> run(std::shared_ptr<AppServices> services, Operation operation,
-                             std::optional<AccountProfile> profile);
+                             std::optional<AccountProfile> profile, UnsavedLeaving unsaved = UnsavedLeaving::refuse);
     QCoro::Task<AccountSwitcherData> perform(std::shared_ptr<AppServices> services, Operation operation,
-                                             std::optional<AccountProfile> profile);
+                                             std::optional<AccountProfile> profile, UnsavedLeaving unsaved);
     QCoro::Task<void> loadAndRefresh();
     // The current account's usage statistics, after a load that left them out.
     QCoro::Task<void> readStatistics();
+    // Tells switchProgress each stage of a switch or a save, while this session lives.
+    SwitchProgress progressReporter();
+    // The account a save of the current one stored, by uid (the fresh data names it).
+    static AccountProfile savedCurrentOf(const AccountSwitcherData &data);
     // The vault's profile of the account, or the one given when the vault has none.
     static QCoro::Task<AccountProfile> savedProfile(std::shared_ptr<AppServices> services, AccountProfile profile);
     void setData(AccountSwitcherData data);

@@ -16,6 +16,8 @@ struct AccountSwitcherData {
 
     QList<AccountProfile> accounts;
     std::optional<QString> currentUid;
+    // The signed-in account when it is not among accounts, as WorkBuddy's snapshot describes it.
+    std::optional<AccountProfile> unsavedCurrent;
     // One entry per account, in the order of accounts.
     Credits credits;
     // Accounts whose figure the latest query in this run confirmed; the others' figures are

@@ -66,4 +66,14 @@ QString deletedText(const AccountProfile &profile)
     return QStringLiteral("已删除 ") + displayName(profile);
 }
 
+QString savedCurrentText(const AccountProfile &profile)
+{
+    return QStringLiteral("已保存 ") + displayName(profile);
+}
+
+QString unsavedCurrentLabel()
+{
+    return QStringLiteral("当前 WorkBuddy 账号，尚未保存");
+}
+
 } // namespace AccountTexts

@@ -27,5 +27,8 @@ QString bannerErrorText(const QString &errorText);
 QString switchedText(const AccountProfile &profile);
 QString addedText();
 QString deletedText(const AccountProfile &profile);
+QString savedCurrentText(const AccountProfile &profile);
+// The kind of card of a signed-in account that is not saved.
+QString unsavedCurrentLabel();
 
 } // namespace AccountTexts

@@ -140,7 +140,8 @@ QCoro::Task<void> AppServices::refreshAccountCredits(QString uid, std::optional<
     }
 }
 
-QCoro::Task<AccountSwitcherData> AppServices::switchTo(AccountProfile profile, SwitchProgress progress)
+QCoro::Task<AccountSwitcherData> AppServices::switchTo(AccountProfile profile, SwitchProgress progress,
+                                                       UnsavedLeaving unsaved)
 {
     co_await refreshAccountCredits(profile.uid);
     const auto fresh = m_freshCredits.constFind(profile.uid);
@@ -149,12 +150,23 @@ QCoro::Task<AccountSwitcherData> AppServices::switchTo(AccountProfile profile, S
     const std::optional<double> credits = haveFresh ? std::optional(fresh->remaining) : profile.cachedCredits;
 
     const Result<SwitchOutcome> outcome =
-        co_await m_switchService.switchTo(profile, editionType, credits, std::move(progress));
+        co_await m_switchService.switchTo(profile, editionType, credits, std::move(progress), unsaved);
     if (outcome.isErr()) {
         const QString detail = outcome.detail().value_or(QString());
         throw PlainError(detail.isEmpty() ? QStringLiteral("切换账号失败。") : detail);
     }
     co_return co_await data(profile.uid);
+}
+
+QCoro::Task<AccountSwitcherData> AppServices::saveCurrentAccount(SwitchProgress progress)
+{
+    const Result<AccountProfile> saved = co_await m_switchService.saveCurrent(std::move(progress));
+    if (saved.isErr()) {
+        const QString detail = saved.detail().value_or(QString());
+        throw PlainError(detail.isEmpty() ? QStringLiteral("保存当前账号失败。") : detail);
+    }
+    co_await refreshAccountCredits(saved.value().uid);
+    co_return co_await data(saved.value().uid);
 }
 
 QCoro::Task<bool> AppServices::startWorkBuddyIfStopped()
@@ -192,6 +204,14 @@ QCoro::Task<AccountSwitcherData> AppServices::data(std::optional<QString> curren
         } else {
             result.credits.append({account.uid, value});
         }
+    }
+
+    if (result.currentUid &&
+        std::none_of(result.accounts.cbegin(), result.accounts.cend(),
+                     [&](const AccountProfile &account) { return account.uid == *result.currentUid; })) {
+        AccountProfile unsaved;
+        unsaved.uid = *result.currentUid;
+        result.unsavedCurrent = co_await m_profileReader.read(*result.currentUid, std::move(unsaved));
     }
 
     // Without a current account the statistics stay empty and nothing is read.

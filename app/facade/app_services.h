@@ -81,7 +81,11 @@ public:
                                             std::optional<std::chrono::milliseconds> within = std::nullopt);
     // Raises a plain error with the switch's detail when the switch fails; progress hears
     // each stage as it begins.
-    QCoro::Task<AccountSwitcherData> switchTo(AccountProfile profile, SwitchProgress progress = {});
+    QCoro::Task<AccountSwitcherData> switchTo(AccountProfile profile, SwitchProgress progress = {},
+                                              UnsavedLeaving unsaved = UnsavedLeaving::refuse);
+    // Saves the signed-in account that is not saved yet (AccountSwitchService::saveCurrent);
+    // raises a plain error with the detail when it fails.
+    QCoro::Task<AccountSwitcherData> saveCurrentAccount(SwitchProgress progress = {});
     // Starts WorkBuddy unless it runs already (a switch cut off may have left it stopped);
     // true when it was started.
     QCoro::Task<bool> startWorkBuddyIfStopped();

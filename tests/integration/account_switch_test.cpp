@@ -451,4 +451,105 @@ TEST_F(AccountSwitchTest, FailureWithoutALeavingAccountRestoresOnlyTheSnapshot)
     EXPECT_EQ(standIn.processCount(), 0);
 }
 
+// A signed in to WorkBuddy but not saved in Tavrolin: only WorkBuddy's places hold its login.
+class UnsavedCurrentTest : public AccountSwitchTest {
+protected:
+    void SetUp() override
+    {
+        AccountSwitchTest::SetUp();
+        runTask(services->store().deleteAccount(uidA));
+    }
+
+    [[nodiscard]] QString saveError()
+    {
+        try {
+            runTask(services->saveCurrentAccount());
+        } catch (const PlainError &error) {
+            return error.message();
+        }
+        return QStringLiteral("(no error)");
+    }
+};
+
+TEST_F(UnsavedCurrentTest, SavingTheSignedInAccountKeepsItsLoginStateForALaterSwitchBack)
+{
+    const QString session = home.file(QStringLiteral(".workbuddy/app/session"));
+    writeRealisticLoginState(session, uidA, LoginStateShape::ofTotal(8 * 1024 * 1024));
+    const LoginStateFiles loginA = readLoginState(session);
+    startStandIn();
+    const QByteArray snapshotBefore = inPlace(snapshotFile);
+    ASSERT_EQ(runTask(services->load()).unsavedCurrent->uid, uidA);
+
+    const AccountSwitcherData data = runTask(services->saveCurrentAccount());
+
+    EXPECT_FALSE(data.unsavedCurrent.has_value());
+    ASSERT_TRUE(saved(uidA).has_value());
+    EXPECT_EQ(saved(uidA)->nickname, QStringLiteral("n-") + uidA);
+    LoginStateFiles savedA = runTask(services->store().loadBundle(uidA))->files;
+    std::sort(savedA.begin(), savedA.end());
+    EXPECT_TRUE(savedA == loginA);
+    EXPECT_EQ(runTask(services->store().loadAccountSnapshot(uidA)), QString::fromUtf8(snapshotBefore));
+    EXPECT_EQ(runTask(services->store().loadAuthDocument(uidA)),
+              QString::fromUtf8(authDocumentOf(uidA, QStringLiteral("www.workbuddy.example"))));
+    // Quit for the capture, and running again as A.
+    EXPECT_TRUE(standIn.waitForReportWith(QStringLiteral("cookiesUid"), uidA).has_value());
+    EXPECT_EQ(standIn.processCount(), 1);
+
+    standIn.clearReport();
+    EXPECT_EQ(runTask(services->switchTo(profileB)).currentUid, uidB);
+    ASSERT_TRUE(standIn.waitForReportWith(QStringLiteral("cookiesUid"), uidB).has_value());
+    EXPECT_EQ(runTask(services->switchTo(*saved(uidA))).currentUid, uidA);
+    EXPECT_TRUE(readLoginState(session) == loginA);
+
+    // Nothing unsaved is signed in any more; nothing signed in at all is said so.
+    EXPECT_EQ(saveError(), QStringLiteral("WorkBuddy 当前登录的账号已保存。"));
+    QFile::remove(home.file(snapshotFile));
+    QFile::remove(home.file(cookies));
+    QFile::remove(home.file(authFile));
+    EXPECT_EQ(saveError(), QStringLiteral("WorkBuddy 当前没有登录的账号。"));
+}
+
+TEST_F(UnsavedCurrentTest, ASwitchAwayIsRefusedUntilTheCallerSaysToSaveOrLetGo)
+{
+    startStandIn();
+    const QByteArray snapshotBefore = inPlace(snapshotFile);
+
+    EXPECT_EQ(switchError(profileB), AccountSwitchService::unsavedCurrentText());
+    expectWorkBuddyFilesAsBefore(snapshotBefore);
+    EXPECT_EQ(sessionOwners(db()), ownersBefore);
+    EXPECT_FALSE(saved(uidA).has_value());
+    EXPECT_EQ(standIn.processCount(), 1);
+
+    EXPECT_EQ(runTask(services->switchTo(profileB, {}, UnsavedLeaving::save)).currentUid, uidB);
+    ASSERT_TRUE(saved(uidA).has_value());
+    EXPECT_EQ(vaultStorage(uidA), "A-storage");
+}
+
+TEST_F(UnsavedCurrentTest, LettingGoSwitchesWithoutKeepingTheLoginState)
+{
+    startStandIn();
+    EXPECT_EQ(runTask(services->switchTo(profileB, {}, UnsavedLeaving::discard)).currentUid, uidB);
+    EXPECT_FALSE(saved(uidA).has_value());
+    EXPECT_EQ(vaultStorage(uidA), "(none)");
+}
+
+TEST_F(UnsavedCurrentTest, ACaptureThatFailsChangesNothing)
+{
+    QFile::remove(home.file(cookies));
+    home.write(QStringLiteral("real-cookies"), cookiesOf(uidA));
+    QFile::link(home.file(QStringLiteral("real-cookies")), home.file(cookies));
+    startStandIn();
+    const QByteArray snapshotBefore = inPlace(snapshotFile);
+    const QStringList vaultFilesBefore = QDir(home.vaultDir() + QStringLiteral("/accounts")).entryList(QDir::Files);
+
+    EXPECT_EQ(saveError(), QStringLiteral("Bad state: Cookies 不能是符号链接。"));
+    EXPECT_FALSE(saved(uidA).has_value());
+    EXPECT_EQ(QDir(home.vaultDir() + QStringLiteral("/accounts")).entryList(QDir::Files), vaultFilesBefore);
+    EXPECT_TRUE(QFileInfo(home.file(cookies)).isSymLink());
+    expectWorkBuddyFilesAsBefore(snapshotBefore);
+    // Stopped for the capture, running again.
+    ASSERT_TRUE(standIn.waitForReport().has_value());
+    EXPECT_EQ(standIn.processCount(), 1);
+}
+
 } // namespace

@@ -640,4 +640,80 @@ TEST_F(CommandProgramTest, OutsideTextReachesTheTerminalEscapedAndEachAccountSta
     waitFor(app, 20s);
 }
 
+// 林晓 signed in to WorkBuddy but not saved in Tavrolin.
+class UnsavedCurrentProgramTest : public CommandProgramTest {
+protected:
+    void SetUp() override
+    {
+        CommandProgramTest::SetUp();
+        AppServices services(m_home.paths());
+        runTask(services.store().deleteAccount(uidA));
+        m_standIn.clearReport();
+    }
+
+    [[nodiscard]] QStringList savedUids()
+    {
+        QStringList uids;
+        for (const Json &account : accountsJson(tavrolin({QStringLiteral("list"), QStringLiteral("--json")}))) {
+            uids.append(QString::fromStdString(account.at("uid").get<std::string>()));
+        }
+        return uids;
+    }
+};
+
+TEST_F(UnsavedCurrentProgramTest, ASwitchAwayIsRefusedUnlessSaveOrDiscardIsGiven)
+{
+    const Finished listed = tavrolin({QStringLiteral("list")});
+    EXPECT_TRUE(listed.out.startsWith(QStringLiteral("WorkBuddy 当前登录的 林晓（%1）尚未保存").arg(uidA)))
+        << listed.out.toStdString();
+    const Finished listedJson = tavrolin({QStringLiteral("list"), QStringLiteral("--json")});
+    EXPECT_EQ(JsonX::decode(listedJson.out.toUtf8()).at("unsavedCurrent").at("uid"), uidA.toStdString());
+
+    const Finished refused = tavrolin({QStringLiteral("switch"), uidB});
+    EXPECT_EQ(refused.exitCode, exitFailure);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("林晓 尚未保存"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("--save-current"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.out.isEmpty());
+    EXPECT_EQ(savedUids(), QStringList{uidB});
+    EXPECT_EQ(m_standIn.processCount(), 1);
+    EXPECT_EQ(tavrolin({QStringLiteral("switch"), QStringLiteral("--most-credits")}).exitCode, exitFailure);
+
+    const Finished misuse = tavrolin(
+        {QStringLiteral("switch"), uidB, QStringLiteral("--save-current"), QStringLiteral("--discard-current")});
+    EXPECT_EQ(misuse.exitCode, exitUsage);
+
+    const Finished saved = tavrolin({QStringLiteral("switch"), QStringLiteral("--save-current"), uidB});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+    EXPECT_EQ(saved.out.trimmed(), QStringLiteral("已切换到 ") + nameB);
+    EXPECT_EQ(savedUids(), (QStringList{uidB, uidA}));
+    // Back to 林晓, whose login state the vault kept.
+    const Finished back = tavrolin({QStringLiteral("switch"), QStringLiteral("林晓")});
+    ASSERT_EQ(back.exitCode, 0) << back.err.toStdString();
+    EXPECT_TRUE(m_standIn.waitForReportWith(QStringLiteral("cookiesUid"), uidA).has_value());
+}
+
+TEST_F(UnsavedCurrentProgramTest, DiscardSwitchesWithoutSaving)
+{
+    const Finished switched = tavrolin({QStringLiteral("switch"), uidB, QStringLiteral("--discard-current")});
+    ASSERT_EQ(switched.exitCode, 0) << switched.err.toStdString();
+    EXPECT_EQ(savedUids(), QStringList{uidB});
+    EXPECT_TRUE(m_standIn.waitForReportWith(QStringLiteral("cookiesUid"), uidB).has_value());
+}
+
+TEST_F(UnsavedCurrentProgramTest, SaveKeepsTheSignedInAccountAndWorkBuddyRunsAgain)
+{
+    const Finished saved = tavrolin({QStringLiteral("save")});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+    EXPECT_EQ(saved.out.trimmed(), QStringLiteral("已保存 林晓"));
+    EXPECT_TRUE(saved.err.contains(QStringLiteral("正在退出 WorkBuddy…"))) << saved.err.toStdString();
+    EXPECT_EQ(savedUids(), (QStringList{uidB, uidA}));
+    EXPECT_TRUE(m_standIn.waitForReportWith(QStringLiteral("cookiesUid"), uidA).has_value());
+    EXPECT_EQ(m_standIn.processCount(), 1);
+
+    const Finished again = tavrolin({QStringLiteral("save")});
+    EXPECT_EQ(again.exitCode, exitFailure);
+    EXPECT_EQ(again.err.trimmed(), QStringLiteral("WorkBuddy 当前登录的账号已保存。"));
+    EXPECT_EQ(tavrolin({QStringLiteral("save"), QStringLiteral("--json")}).exitCode, exitUsage);
+}
+
 } // namespace

@@ -40,6 +40,7 @@ TEST(CommandLineTest, ArgumentsMakeCommands)
         bool mostCredits = false;
         bool json = false;
         std::optional<Kind> helpFor = std::nullopt;
+        UnsavedLeaving unsaved = UnsavedLeaving::refuse;
     };
     const QList<Case> cases = {
         {{}, Kind::window},
@@ -56,6 +57,16 @@ TEST(CommandLineTest, ArgumentsMakeCommands)
         {{"switch", "林晓"}, Kind::switchAccount, "林晓"},
         {{"switch", "--", "-dash-name"}, Kind::switchAccount, "-dash-name"},
         {{"switch", "--most-credits"}, Kind::switchAccount, {}, true},
+        {{"save"}, Kind::save},
+        {{"switch", "林晓", "--save-current"}, Kind::switchAccount, "林晓", false, false, {}, UnsavedLeaving::save},
+        {{"switch", "--discard-current", "--most-credits"},
+         Kind::switchAccount,
+         {},
+         true,
+         false,
+         {},
+         UnsavedLeaving::discard},
+        {{"switch", "--", "--save-current"}, Kind::switchAccount, "--save-current"},
         {{"switch", "abc", "--help"}, Kind::help, {}, false, false, Kind::switchAccount},
         {{"list", "-h"}, Kind::help, {}, false, false, Kind::list},
         // As many arguments, and as long ones, as a command line may hold.
@@ -76,6 +87,7 @@ TEST(CommandLineTest, ArgumentsMakeCommands)
         EXPECT_EQ(command.mostCredits, c.mostCredits);
         EXPECT_EQ(command.json, c.json);
         EXPECT_EQ(command.helpFor, c.helpFor);
+        EXPECT_EQ(command.unsavedCurrent, c.unsaved) << c.arguments.join(' ').toStdString();
     }
 }
 
@@ -95,6 +107,8 @@ TEST(CommandLineTest, MisuseIsAUsageErrorThatSaysWhy)
         {{"switch", "--json", "a"}, "不接受参数“--json”"},
         {{"list", "extra"}, "list 不接受参数“extra”"},
         {{"add", "--json"}, "add 不接受参数“--json”"},
+        {{"save", "--json"}, "save 不接受参数“--json”"},
+        {{"switch", "a", "--save-current", "--discard-current"}, "只能选一个"},
         // Limits come first, whatever the arguments would mean.
         {QStringList{"switch"} + QStringList(CommandLineLimits::maxArguments, "--most-credits"),
          "参数过多：最多 64 个"},
@@ -113,10 +127,11 @@ TEST(CommandLineTest, MisuseIsAUsageErrorThatSaysWhy)
 
 TEST(CommandLineTest, EveryCommandHasItsHelp)
 {
-    for (const Kind kind : {Kind::list, Kind::switchAccount, Kind::credits, Kind::usage, Kind::add}) {
+    for (const Kind kind : {Kind::list, Kind::switchAccount, Kind::credits, Kind::usage, Kind::add, Kind::save}) {
         EXPECT_TRUE(helpText(kind).startsWith(QStringLiteral("用法：tavrolin "))) << int(kind);
     }
-    for (const char *command : {"list", "switch <账号>", "switch --most-credits", "credits", "usage", "add"}) {
+    for (const char *command :
+         {"list", "switch <账号>", "switch --most-credits", "credits", "usage", "add", "save", "--save-current"}) {
         EXPECT_TRUE(helpText().contains(QString::fromUtf8(command))) << command;
     }
 }

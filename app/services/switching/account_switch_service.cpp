@@ -44,6 +44,13 @@ std::optional<QByteArray> readIfExists(const QString &path)
     return Fs::readAll(path);
 }
 
+void reportStage(const SwitchProgress &progress, SwitchStage stage)
+{
+    if (progress) {
+        progress(stage);
+    }
+}
+
 void logStep(const char *step)
 {
     qCInfo(lcSwitch) << "step:" << step;
@@ -95,18 +102,14 @@ struct AccountSwitchService::Run {
     bool sessionsSynced = false;
     // Set before the start request: a WorkBuddy started by the switch runs as the target.
     bool startedWorkBuddy = false;
+    UnsavedLeaving unsavedLeaving = UnsavedLeaving::refuse;
     // False when an earlier switch was cut off while it changed WorkBuddy's places.
     bool placesTrusted = true;
     std::optional<AuthDocumentState> authDocumentBefore;
     SwitchProgress progress;
 
     [[nodiscard]] bool hasLeavingAccount() const { return previousUid && !previousUid->isEmpty(); }
-    void report(SwitchStage stage) const
-    {
-        if (progress) {
-            progress(stage);
-        }
-    }
+    void report(SwitchStage stage) const { reportStage(progress, stage); }
 };
 
 AccountSwitchService::AccountSwitchService(const WorkBuddyLauncher &launcher, const IdentityResolver &identity,
@@ -132,10 +135,130 @@ QString AccountSwitchService::defaultHostName()
     return WorkBuddyDomain::hostOf(WorkBuddyDomain::defaultBaseUrl());
 }
 
+QString AccountSwitchService::unsavedCurrentText()
+{
+    return QStringLiteral("WorkBuddy 当前登录的账号尚未保存，切换会丢失它的登录态。请先保存它，或确认不保存后再切换。");
+}
+
+QCoro::Task<Result<AccountProfile>> AccountSwitchService::saveCurrent(SwitchProgress progress) const
+{
+    ProcessLock::Hold vault;
+    std::optional<QString> uid;
+    bool wasRunning = false;
+    try {
+        vault = co_await m_store.holdVault();
+        uid = co_await m_identity.currentUid();
+        if (!uid || uid->isEmpty()) {
+            co_return Result<AccountProfile>::err(QStringLiteral("WorkBuddy 当前没有登录的账号。"));
+        }
+        AccountStore::validateUid(*uid);
+        const bool saved = co_await isSaved(*uid);
+        if (saved) {
+            co_return Result<AccountProfile>::err(QStringLiteral("WorkBuddy 当前登录的账号已保存。"));
+        }
+        // A login state too large to save is refused while WorkBuddy still runs untouched.
+        m_snapshots.ensureSavable();
+        wasRunning = co_await m_launcher.isRunning();
+    } catch (const std::exception &error) {
+        co_return Result<AccountProfile>::err(errorText(error));
+    }
+    qCInfo(lcSwitch).noquote() << "save the signed-in account" << *uid
+                               << (wasRunning ? "(WorkBuddy running)" : "(WorkBuddy not running)");
+
+    std::optional<AccountProfile> profile;
+    std::optional<QString> detail;
+    try {
+        profile = co_await captureCurrent(*uid, wasRunning, progress);
+    } catch (const std::exception &error) {
+        detail = errorText(error);
+    }
+    // WorkBuddy runs again as before, whatever became of the capture.
+    if (wasRunning) {
+        try {
+            co_await restartAfterSave(*uid, progress);
+        } catch (const std::exception &error) {
+            detail = detail.value_or(errorText(error));
+        }
+    }
+    if (detail) {
+        qCWarning(lcSwitch).noquote() << "saving" << *uid << "failed:" << *detail;
+        if (profile) {
+            co_await forgetAccount(*uid);
+        }
+        co_return Result<AccountProfile>::err(detail);
+    }
+    qCInfo(lcSwitch).noquote() << "saved the signed-in account" << *uid;
+    co_return Result<AccountProfile>::ok(*profile);
+}
+
+QCoro::Task<AccountProfile> AccountSwitchService::captureCurrent(QString uid, bool wasRunning,
+                                                                 SwitchProgress progress) const
+{
+    if (wasRunning) {
+        reportStage(progress, SwitchStage::quittingWorkBuddy);
+        co_await m_launcher.stop();
+    }
+    reportStage(progress, SwitchStage::savingLeavingAccount);
+    const std::optional<QByteArray> authDocument = readIfExists(m_authDocumentPath);
+    const std::optional<QByteArray> snapshot = readIfExists(m_accountSnapshotPath);
+    const AuthBundle bundle = co_await m_snapshots.capture(uid);
+    AccountProfile found;
+    found.uid = uid;
+    found.createdAt = Clock::nowMs();
+    const AccountProfile profile = co_await m_profileReader.read(uid, std::move(found));
+    std::exception_ptr failure;
+    try {
+        co_await m_store.save(profile, bundle);
+        if (authDocument) {
+            co_await m_store.saveAuthDocument(uid, QString::fromUtf8(*authDocument));
+        }
+        if (snapshot) {
+            co_await m_store.saveAccountSnapshot(uid, QString::fromUtf8(*snapshot));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // All or nothing: what was stored of it goes again.
+        co_await forgetAccount(uid);
+        std::rethrow_exception(failure);
+    }
+    co_return profile;
+}
+
+QCoro::Task<void> AccountSwitchService::restartAfterSave(QString uid, SwitchProgress progress) const
+{
+    const bool running = co_await m_launcher.isRunning();
+    if (running) {
+        co_return;
+    }
+    reportStage(progress, SwitchStage::startingWorkBuddy);
+    co_await m_launcher.start();
+    reportStage(progress, SwitchStage::waitingForWorkBuddy);
+    co_await waitForTarget(std::move(uid));
+}
+
+QCoro::Task<void> AccountSwitchService::forgetAccount(QString uid) const
+{
+    try {
+        co_await m_store.deleteAccount(uid);
+    } catch (...) {
+        qCWarning(lcSwitch).noquote() << "the partly saved account" << uid
+                                      << "stays in the vault:" << Log::currentErrorText();
+    }
+}
+
+QCoro::Task<bool> AccountSwitchService::isSaved(QString uid) const
+{
+    const QList<AccountProfile> profiles = co_await m_store.list();
+    co_return std::any_of(profiles.cbegin(), profiles.cend(),
+                          [&uid](const AccountProfile &profile) { return profile.uid == uid; });
+}
+
 QCoro::Task<Result<SwitchOutcome>> AccountSwitchService::switchTo(AccountProfile target,
                                                                   std::optional<QString> editionType,
                                                                   std::optional<double> credits,
-                                                                  SwitchProgress progress) const
+                                                                  SwitchProgress progress, UnsavedLeaving unsaved) const
 {
     AccountStore::validateUid(target.uid);
     // Another Tavrolin process must not change the vault between the steps below, nor
@@ -160,6 +283,14 @@ QCoro::Task<Result<SwitchOutcome>> AccountSwitchService::switchTo(AccountProfile
         co_return Result<SwitchOutcome>::err(QStringLiteral("目标账号的登录态不存在或已损坏。"));
     }
     run->previousUid = co_await m_identity.currentUid();
+    run->unsavedLeaving = unsaved;
+    if (run->hasLeavingAccount() && unsaved == UnsavedLeaving::refuse) {
+        // Its login state would be lost: the caller decides, before anything changes.
+        const bool saved = co_await isSaved(*run->previousUid);
+        if (!saved) {
+            co_return Result<SwitchOutcome>::err(unsavedCurrentText());
+        }
+    }
     // A login state too large to save is refused while WorkBuddy still runs untouched.
     if (run->hasLeavingAccount()) {
         try {
@@ -265,14 +396,24 @@ QCoro::Task<void> AccountSwitchService::saveLeavingAccount(std::shared_ptr<Run> 
     run->previousBundle = co_await m_snapshots.capture(previousUid);
 
     const QList<AccountProfile> profiles = co_await m_store.list();
-    for (const AccountProfile &profile : profiles) {
-        if (profile.uid == previousUid) {
-            const AccountProfile refreshed = co_await m_profileReader.read(previousUid, profile);
-            co_await m_store.save(refreshed, *run->previousBundle);
-            crashPoint("switch.after-leaving-save");
-            break;
-        }
+    const auto saved = std::find_if(profiles.cbegin(), profiles.cend(), [&previousUid](const AccountProfile &profile) {
+        return profile.uid == previousUid;
+    });
+    std::optional<AccountProfile> known;
+    if (saved != profiles.cend()) {
+        known = *saved;
+    } else if (run->unsavedLeaving == UnsavedLeaving::save) {
+        AccountProfile found;
+        found.uid = previousUid;
+        found.createdAt = Clock::nowMs();
+        known = std::move(found);
+    } else {
+        logStep("leaving account is not saved and its login state is let go, as asked");
+        co_return;
     }
+    const AccountProfile refreshed = co_await m_profileReader.read(previousUid, *known);
+    co_await m_store.save(refreshed, *run->previousBundle);
+    crashPoint("switch.after-leaving-save");
 }
 
 QCoro::Task<void> AccountSwitchService::putTargetLoginInPlace(std::shared_ptr<const Run> run,

@@ -8,6 +8,7 @@
 #include "services/switching/auth_snapshot_service.h"
 #include "services/switching/session_sync_service.h"
 #include "services/switching/switch_progress.h"
+#include "services/switching/unsaved_leaving.h"
 #include "services/switching/workbuddy_launcher.h"
 
 #include <QString>
@@ -51,7 +52,14 @@ public:
     // process keeps it, the switch is an Err and nothing has changed.
     // progress hears each stage as it begins.
     QCoro::Task<Result<SwitchOutcome>> switchTo(AccountProfile target, std::optional<QString> editionType,
-                                                std::optional<double> credits, SwitchProgress progress = {}) const;
+                                                std::optional<double> credits, SwitchProgress progress = {},
+                                                UnsavedLeaving unsaved = UnsavedLeaving::refuse) const;
+    // Saves the signed-in account that is not saved yet: WorkBuddy is stopped for the capture
+    // (as for a switch) and started again when it was running. All or nothing: on any failure
+    // the vault holds nothing of it and WorkBuddy runs as before. The saved profile, or Err.
+    QCoro::Task<Result<AccountProfile>> saveCurrent(SwitchProgress progress = {}) const;
+    // The Err detail of a switch refused because the signed-in account is not saved.
+    static QString unsavedCurrentText();
 
     // WorkBuddy's documents as the switch builds them.
     [[nodiscard]] QString targetSnapshotDocument(const AccountProfile &target,
@@ -82,6 +90,14 @@ private:
     QCoro::Task<void> perform(std::shared_ptr<Run> run, AccountProfile target, std::optional<QString> editionType,
                               std::optional<double> credits) const;
     QCoro::Task<void> saveLeavingAccount(std::shared_ptr<Run> run) const;
+    // The signed-in account's login state, documents and profile into the vault, WorkBuddy
+    // stopped first when it runs; nothing of it is left in the vault when this fails.
+    QCoro::Task<AccountProfile> captureCurrent(QString uid, bool wasRunning, SwitchProgress progress) const;
+    // WorkBuddy started again after a save, and seen running as uid.
+    QCoro::Task<void> restartAfterSave(QString uid, SwitchProgress progress) const;
+    // Removes what the vault has of uid; a failure is logged.
+    QCoro::Task<void> forgetAccount(QString uid) const;
+    QCoro::Task<bool> isSaved(QString uid) const;
     QCoro::Task<void> putTargetLoginInPlace(std::shared_ptr<const Run> run, AccountProfile target) const;
     QCoro::Task<void> waitForTarget(QString uid) const;
     QCoro::Task<void> rollBack(std::shared_ptr<const Run> run) const;
