@@ -16,6 +16,7 @@
 #include "core/platform/platform.h"
 #include "facade/account_session.h"
 #include "facade/menu_bar_model.h"
+#include "ui/account_switcher_model.h"
 #include "ui/app_startup.h"
 #include "ui/screens.h"
 
@@ -77,6 +78,16 @@ QCoro::Task<int> carryOutForCaller(QPointer<AppStartup> startup, CommandLine com
     co_return co_await runner.run(std::move(command));
 }
 
+// A switch chosen in the menu bar that would lose the unsaved signed-in account is asked
+// about in the window, brought to the front for it.
+void askInWindow(QQuickWindow &window, const QString &uid)
+{
+    bringToFront(window);
+    if (auto *accounts = window.findChild<AccountSwitcherModel *>()) {
+        accounts->switchTo(uid);
+    }
+}
+
 // The menu bar's icon, once the services are ready on a desktop that shows one.
 struct MenuBarPresence {
     std::unique_ptr<MenuBarModel> model;
@@ -93,6 +104,8 @@ void attachMenuBar(MenuBarPresence &presence, AppStartup &startup, QQuickWindow 
     presence.model = std::make_unique<MenuBarModel>(*startup.session(), *startup.settings());
     presence.icon = std::make_unique<MenuBarIcon>(*presence.model);
     QObject::connect(presence.icon.get(), &MenuBarIcon::openRequested, &window, [&window] { bringToFront(window); });
+    QObject::connect(presence.model.get(), &MenuBarModel::switchQuestionNeeded, &window,
+                     [&window](const QString &uid) { askInWindow(window, uid); });
     QObject::connect(presence.icon.get(), &MenuBarIcon::quitRequested, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     if (activationReopensWindow()) {

@@ -54,7 +54,12 @@ void MenuBarModel::chooseAccount(const QString &uid)
 {
     const auto chosen = std::find_if(m_menu.accounts.cbegin(), m_menu.accounts.cend(),
                                      [&uid](const AccountMenuEntry &entry) { return entry.uid == uid; });
-    if (chosen != m_menu.accounts.cend() && chosen->enabled && !chosen->current) {
+    if (chosen == m_menu.accounts.cend() || !chosen->enabled || chosen->current) {
+        return;
+    }
+    if (m_session && m_session->data() && m_session->data()->unsavedCurrent) {
+        Q_EMIT switchQuestionNeeded(uid);
+    } else {
         switchFromMenu(uid);
     }
 }

@@ -26,7 +26,8 @@ public:
     [[nodiscard]] bool loaded() const { return m_loaded; }
 
     // Switches to the account; the end shows as a notice. Nothing happens for the current
-    // account or while an operation runs, as the menu's entries show.
+    // account or while an operation runs, as the menu's entries show. When the signed-in
+    // account is not saved, nothing switches here: switchQuestionNeeded asks the window to.
     void chooseAccount(const QString &uid);
     // Switches to the account with the most remaining credits, as the menu shows them.
     void chooseMostCredits();
@@ -39,6 +40,9 @@ Q_SIGNALS:
     // Only when what the menu shows has changed, or the accounts were first read.
     void menuChanged();
     void noticeRequested(const QString &title, const QString &text, bool warning);
+    // A switch to uid was chosen that would lose the signed-in account that is not saved:
+    // the window asks what to do with it.
+    void switchQuestionNeeded(const QString &uid);
 
 private:
     void follow();

@@ -57,32 +57,54 @@ QByteArray AccountCard::roleName(int role)
     }
 }
 
-QList<AccountCard> accountCards(const AccountSwitcherData &data)
+namespace {
+
+AccountCard cardOf(const AccountProfile &profile, const AccountDisplay::AccountPalette &palette,
+                   const AccountSwitcherData &data)
 {
     using namespace AccountDisplay;
+    AccountCard card;
+    card.uid = profile.uid;
+    card.displayName = displayName(profile);
+    card.avatarText = avatarText(card.displayName);
+    card.typeText = capitalized(profile.type);
+    card.editionText = capitalized(profile.editionType);
+    card.creditsText = creditsText(data.creditsOf(profile.uid));
+    card.current = data.currentUid == profile.uid;
+    card.colors = {palette.colors[0], palette.colors[1], palette.colors[2]};
+    card.ink = palette.ink;
+    return card;
+}
+
+QStringList savedUids(const AccountSwitcherData &data)
+{
     QStringList uids;
     for (const AccountProfile &profile : data.accounts) {
         uids.append(profile.uid);
     }
-    const QList<int> paletteNumbers = assignPalettes(uids);
+    return uids;
+}
+
+} // namespace
+
+QList<AccountCard> accountCards(const AccountSwitcherData &data)
+{
+    const QList<int> paletteNumbers = AccountDisplay::assignPalettes(savedUids(data));
     QList<AccountCard> cards;
     cards.reserve(data.accounts.size());
     for (qsizetype i = 0; i < data.accounts.size(); ++i) {
-        const AccountProfile &profile = data.accounts.at(i);
-        const AccountPalette &palette = accountPalettes().at(paletteNumbers.at(i));
-        AccountCard card;
-        card.uid = profile.uid;
-        card.displayName = displayName(profile);
-        card.avatarText = avatarText(card.displayName);
-        card.typeText = capitalized(profile.type);
-        card.editionText = capitalized(profile.editionType);
-        card.creditsText = creditsText(data.creditsOf(profile.uid));
-        card.current = data.currentUid == profile.uid;
-        card.colors = {palette.colors[0], palette.colors[1], palette.colors[2]};
-        card.ink = palette.ink;
-        cards.append(std::move(card));
+        cards.append(cardOf(data.accounts.at(i), AccountDisplay::accountPalettes().at(paletteNumbers.at(i)), data));
     }
     return cards;
+}
+
+QList<AccountCard> unsavedAccountCards(const AccountSwitcherData &data)
+{
+    if (!data.unsavedCurrent) {
+        return {};
+    }
+    const QList<int> paletteNumbers = AccountDisplay::assignPalettes(savedUids(data) << data.unsavedCurrent->uid);
+    return {cardOf(*data.unsavedCurrent, AccountDisplay::accountPalettes().at(paletteNumbers.constLast()), data)};
 }
 
 int AccountListModel::rowCount(const QModelIndex &parent) const

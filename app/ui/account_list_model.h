@@ -42,6 +42,9 @@ struct AccountCard {
 
 // The cards for the saved accounts in list order, with their palettes assigned.
 QList<AccountCard> accountCards(const AccountSwitcherData &data);
+// The card of the signed-in account that is not saved (none, or one), in the palette it would
+// take after the saved ones; its credits are unknown, for the web service knows only saved ones.
+QList<AccountCard> unsavedAccountCards(const AccountSwitcherData &data);
 
 // The saved-account cards of the accounts screen. An update changes the rows in place:
 // unchanged rows stay silent, a changed figure changes only its roles, and accounts that

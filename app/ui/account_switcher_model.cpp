@@ -42,6 +42,52 @@ QString AccountSwitcherModel::busyUid() const
     return m_session ? m_session->busyUid().value_or(QString()) : QString();
 }
 
+bool AccountSwitcherModel::saving() const
+{
+    return m_session && m_session->runningOperation() == AccountSession::Operation::saveCurrent;
+}
+
+QString AccountSwitcherModel::unsavedLabel()
+{
+    return AccountTexts::unsavedCurrentLabel();
+}
+
+QString AccountSwitcherModel::saveText()
+{
+    return QStringLiteral("保存");
+}
+
+QString AccountSwitcherModel::savingText()
+{
+    return QStringLiteral("保存中");
+}
+
+QString AccountSwitcherModel::questionTitle()
+{
+    return QStringLiteral("保存当前账号？");
+}
+
+QString AccountSwitcherModel::questionText(const QString &leaving, const QString &target)
+{
+    return QStringLiteral("WorkBuddy 当前登录的“%1”还没有保存到 Tavrolin。不保存就切换到“%2”，它的登录态会丢失。")
+        .arg(leaving, target);
+}
+
+QString AccountSwitcherModel::saveAndSwitchText()
+{
+    return QStringLiteral("保存后切换");
+}
+
+QString AccountSwitcherModel::discardAndSwitchText()
+{
+    return QStringLiteral("不保存，直接切换");
+}
+
+QString AccountSwitcherModel::cancelText()
+{
+    return QStringLiteral("取消");
+}
+
 void AccountSwitcherModel::start()
 {
     if (m_session || !m_complete || !m_startup || !m_startup->session()) {
@@ -76,10 +122,32 @@ void AccountSwitcherModel::addAccount()
     }
 }
 
+void AccountSwitcherModel::saveCurrentAccount()
+{
+    if (AccountSession *session = idleSessionFor({}); session && hasUnsavedCurrent()) {
+        session->saveCurrentAccount();
+    }
+}
+
 void AccountSwitcherModel::switchTo(const QString &uid)
 {
+    AccountSession *session = idleSessionFor(uid);
+    if (!session || uid.isEmpty()) {
+        return;
+    }
+    if (const std::optional<AccountProfile> leaving = unsavedCurrent()) {
+        const QString target = AccountDisplay::displayName(*session->profileOf(uid));
+        Q_EMIT switchQuestionAsked(uid, questionText(AccountDisplay::displayName(*leaving), target));
+        return;
+    }
+    // Nothing signed in is left unsaved, so refusing it changes nothing.
+    session->switchTo(uid, UnsavedLeaving::refuse);
+}
+
+void AccountSwitcherModel::switchLeavingUnsaved(const QString &uid, bool save)
+{
     if (AccountSession *session = idleSessionFor(uid); session && !uid.isEmpty()) {
-        session->switchTo(uid);
+        session->switchTo(uid, save ? UnsavedLeaving::save : UnsavedLeaving::discard);
     }
 }
 
@@ -113,10 +181,16 @@ void AccountSwitcherModel::refreshCredits()
     }
 }
 
+std::optional<AccountProfile> AccountSwitcherModel::unsavedCurrent() const
+{
+    return m_session && m_session->data() ? m_session->data()->unsavedCurrent : std::nullopt;
+}
+
 void AccountSwitcherModel::showData()
 {
     if (const std::optional<AccountSwitcherData> &data = m_session->data()) {
         m_accounts.update(accountCards(*data));
+        m_unsavedAccount.update(unsavedAccountCards(*data));
     }
     Q_EMIT dataChanged();
 }

@@ -224,6 +224,31 @@ TEST_F(MenuBarTest, MostCreditsSwitchesToTheRichestAccountAndAFailedSwitchSaysWh
     EXPECT_FALSE(session.busy());
 }
 
+// WorkBuddy signed in with an account Tavrolin has not saved: a switch chosen in the menu
+// would lose it, so the menu switches nothing and asks the window to ask instead.
+TEST_F(MenuBarTest, WithAnUnsavedAccountSignedInAChoiceAsksTheWindowInsteadOfSwitching)
+{
+    home.write(cookies, cookiesOf(uidC));
+    home.write(snapshotFile, snapshotOf(uidC));
+    startStandIn();
+    MenuBarIcon icon(model);
+    runTask(session.load());
+    ASSERT_TRUE(session.data()->unsavedCurrent.has_value());
+    EXPECT_EQ(shownEntries(icon.menu()).mid(0, 2), (QStringList{"Alice    10", "Bob    50"})) << "none is current";
+
+    QSignalSpy asked(&model, &MenuBarModel::switchQuestionNeeded);
+    QSignalSpy started(&session, &AccountSession::operationStarted);
+    entryNamed(icon.menu(), QStringLiteral("Alice"))->trigger();
+    model.chooseMostCredits();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.at(0).at(0).toString(), uidA);
+    EXPECT_EQ(asked.at(1).at(0).toString(), uidB);
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_EQ(contentAt(home, cookies), cookiesOf(uidC));
+    EXPECT_EQ(contentAt(home, QStringLiteral("workbuddy-standin-quits")), "(missing)") << "WorkBuddy left alone";
+}
+
 TEST_F(MenuBarTest, TheLowCreditsWarningComesOncePerCrossingAndNeverForAnUnconfirmedFigure)
 {
     runTask(session.load());

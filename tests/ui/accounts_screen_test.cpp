@@ -1,5 +1,6 @@
 #include "app_info_channel.h"
 #include "item_lookup.h"
+#include "facade/account_texts.h"
 #include "facade/app_services.h"
 #include "core/platform/method_channel.h"
 #include "core/utils/fs.h"
@@ -10,6 +11,7 @@
 #include "ui/app_theme.h"
 #include "ui/screens.h"
 #include "run_task.h"
+#include "workbuddy_fixture.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -18,6 +20,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -687,4 +690,233 @@ TEST_F(AccountsScreenTest, ThemeFollowsTheSystemPalette)
     QGuiApplication::setPalette(previous);
     EXPECT_FALSE(theme->dark());
     EXPECT_TRUE(QTest::qWaitFor([&] { return theme->windowBackground() == QColor(0xF3F6FA); }, patience));
+}
+
+// WorkBuddy (its stand-in) signed in with an account Tavrolin has not saved: Cara.
+class UnsavedAccountTest : public AccountsScreenTest {
+protected:
+    // Cara signed in, beside Alice (signed in before) and Bob saved when withSaved.
+    void signInCara(bool withSaved)
+    {
+        using namespace SwitchScenario;
+        if (withSaved) {
+            AppServices services(home.paths());
+            seedSwitchScenario(home, services.store());
+        } else {
+            createWorkBuddyDb(home.file(dbFile), {});
+        }
+        home.write(cookies, cookiesOf(uidC));
+        home.write(storageFile, caraStorage);
+        home.write(snapshotFile, QStringLiteral(R"({"primary":{"uid":"%1","nickname":"Cara","type":"team",)"
+                                                R"("editionType":"pro"}})")
+                                     .arg(uidC)
+                                     .toUtf8());
+        home.write(authFile, authDocumentOf(uidC, QStringLiteral("www.workbuddy.example")));
+        standIn.start();
+        ASSERT_TRUE(standIn.waitForReport().has_value());
+        standIn.clearReport();
+    }
+
+    // The save button once the first load has let go of the controls.
+    QQuickItem *enabledSaveButton() const
+    {
+        QQuickItem *button = waitFor(QStringLiteral("save-current-account"));
+        return button != nullptr && QTest::qWaitFor([&] { return button->isEnabled(); }, patience) ? button : nullptr;
+    }
+
+    // Cara's login state as the vault keeps it.
+    QByteArray savedCaraStorage() const
+    {
+        AppServices services(home.paths());
+        return savedStorage(services.store(), SwitchScenario::uidC);
+    }
+
+    // The session every part of the window acts through.
+    AccountSession *startupSession() const
+    {
+        const auto *startup = window->findChild<AppStartup *>();
+        return startup != nullptr ? startup->session() : nullptr;
+    }
+
+    // WorkBuddy was never asked to quit.
+    bool workBuddyUntouched() const
+    {
+        return contentAt(home, QStringLiteral("workbuddy-standin-quits")) == "(missing)";
+    }
+
+    static inline const QByteArray caraStorage = "C-storage";
+    StandInApp standIn{home};
+};
+
+TEST_F(UnsavedAccountTest, TheSignedInAccountShowsAsACardOfItsOwnUntilItsSaveButtonSavesIt)
+{
+    using namespace SwitchScenario;
+    signInCara(true);
+    start();
+    QQuickItem *card = waitFor(QStringLiteral("unsaved-account-card"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(textOf(find("unsaved-account-label")), AccountTexts::unsavedCurrentLabel());
+    EXPECT_EQ(textOf(find("account-name-" + uidC)), "Cara");
+    EXPECT_EQ(find("account-type-" + uidC)->property("value").toString(), "Team");
+    EXPECT_TRUE(card->isAncestorOf(find("account-name-" + uidC)));
+    QQuickItem *save = enabledSaveButton();
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(textOf(save), "保存");
+    // Not saved, so not among the saved cards, and none of those is the current one.
+    EXPECT_EQ(find("account-card-" + uidC), nullptr);
+    EXPECT_EQ(find("current-account-indicator"), nullptr);
+    EXPECT_NE(find("switch-account-" + uidA), nullptr);
+
+    // While it saves, the button says so and nothing else can start.
+    AccountSwitcherModel *switcher = model();
+    std::optional<std::pair<QString, bool>> whileSaving;
+    QObject::connect(switcher, &AccountSwitcherModel::busyChanged, window, [&] {
+        if (switcher->busy() && !whileSaving) {
+            whileSaving = {textOf(save), find("switch-account-" + uidA)->isEnabled()};
+        }
+    });
+    theme->setReduceMotion(true);
+    ASSERT_TRUE(tabTo("save-current-account"));
+    press(Qt::Key_Space);
+    QQuickItem *success = waitFor("success-banner");
+    ASSERT_NE(success, nullptr);
+    EXPECT_EQ(textOf(success), "已保存 Cara");
+    ASSERT_TRUE(whileSaving.has_value());
+    EXPECT_EQ(whileSaving->first, "保存中");
+    EXPECT_FALSE(whileSaving->second);
+    EXPECT_EQ(savedUids(home), QStringList({uidA, uidB, uidC}));
+    EXPECT_EQ(savedCaraStorage(), caraStorage);
+    // Now a saved card like the others, the current one; WorkBuddy runs with Cara again.
+    EXPECT_EQ(find("unsaved-account-card"), nullptr);
+    ASSERT_NE(find("account-card-" + uidC), nullptr);
+    EXPECT_TRUE(find("account-card-" + uidC)->isAncestorOf(find("current-account-indicator")));
+    EXPECT_EQ(standIn.waitForReport()->value(QStringLiteral("uid")).toString(), uidC);
+}
+
+TEST_F(UnsavedAccountTest, WithNothingSavedTheEmptyScreensButtonSavesTheSignedInAccount)
+{
+    using namespace SwitchScenario;
+    signInCara(false);
+    start();
+    QQuickItem *button = waitFor(QStringLiteral("empty-add-account"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, patience));
+    click(button);
+    QQuickItem *success = waitFor("success-banner");
+    ASSERT_NE(success, nullptr);
+    EXPECT_EQ(textOf(success), "已保存 Cara");
+    EXPECT_EQ(savedUids(home), QStringList({uidC}));
+    EXPECT_EQ(savedCaraStorage(), caraStorage);
+    EXPECT_NE(waitFor("account-card-" + uidC), nullptr);
+    EXPECT_EQ(find("empty-accounts"), nullptr);
+}
+
+// How the question is answered.
+enum class Answer { cancel, escape, discard, saveFirst };
+
+class SwitchQuestionTest : public UnsavedAccountTest, public ::testing::WithParamInterface<Answer> {};
+
+std::string answerName(const ::testing::TestParamInfo<Answer> &info)
+{
+    switch (info.param) {
+    case Answer::cancel:
+        return "Cancel";
+    case Answer::escape:
+        return "Escape";
+    case Answer::discard:
+        return "Discard";
+    case Answer::saveFirst:
+        return "SaveFirst";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SwitchQuestionTest,
+                         ::testing::Values(Answer::cancel, Answer::escape, Answer::discard, Answer::saveFirst),
+                         answerName);
+
+TEST_P(SwitchQuestionTest, ASwitchAwayFromTheUnsavedAccountAsksFirstAndDoesWhatTheAnswerSays)
+{
+    using namespace SwitchScenario;
+    signInCara(true);
+    start();
+    ASSERT_NE(enabledSaveButton(), nullptr);
+    AccountSwitcherModel *switcher = model();
+    ASSERT_NE(switcher, nullptr);
+    QSignalSpy started(startupSession(), &AccountSession::operationStarted);
+
+    QQuickItem *text = clickUntilShown(find("switch-account-" + uidA), QStringLiteral("switch-question-text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(textOf(text), AccountSwitcherModel::questionText(QStringLiteral("Cara"), QStringLiteral("Alice")));
+    EXPECT_EQ(textOf(find("switch-question-title")), AccountSwitcherModel::questionTitle());
+    EXPECT_EQ(textOf(find("switch-question-save")), "保存后切换");
+    EXPECT_EQ(textOf(find("switch-question-discard")), "不保存，直接切换");
+    EXPECT_EQ(textOf(find("switch-question-cancel")), "取消");
+    // Asking started nothing; the answer that loses nothing has the focus, and Tab goes round.
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusedControl() == "switch-question-save"; }, patience));
+    for (const char *next : {"switch-question-cancel", "switch-question-discard", "switch-question-save"}) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focusedControl(), next);
+    }
+
+    switch (GetParam()) {
+    case Answer::cancel:
+        click(find("switch-question-cancel"));
+        break;
+    case Answer::escape:
+        press(Qt::Key_Escape);
+        break;
+    case Answer::discard:
+        click(find("switch-question-discard"));
+        break;
+    case Answer::saveFirst:
+        click(find("switch-question-save"));
+        break;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("switch-question-text") == nullptr; }, patience));
+
+    if (GetParam() == Answer::cancel || GetParam() == Answer::escape) {
+        // Nothing changed: no operation, WorkBuddy untouched, Cara still only signed in.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(started.isEmpty());
+        EXPECT_FALSE(switcher->busy());
+        EXPECT_TRUE(workBuddyUntouched());
+        EXPECT_NE(find("unsaved-account-card"), nullptr);
+        EXPECT_EQ(savedUids(home), QStringList({uidA, uidB}));
+        EXPECT_EQ(contentAt(home, storageFile), caraStorage);
+        return;
+    }
+    QQuickItem *success = waitFor("success-banner");
+    ASSERT_NE(success, nullptr) << textOf(find("error-banner")).toStdString();
+    EXPECT_EQ(textOf(success), "已切换到 Alice");
+    EXPECT_TRUE(standIn.waitForReportWith(QStringLiteral("uid"), uidA).has_value());
+    EXPECT_EQ(find("unsaved-account-card"), nullptr);
+    EXPECT_TRUE(find("account-card-" + uidA)->isAncestorOf(find("current-account-indicator")));
+    if (GetParam() == Answer::saveFirst) {
+        EXPECT_EQ(savedUids(home), QStringList({uidA, uidB, uidC}));
+        EXPECT_EQ(savedCaraStorage(), caraStorage);
+        EXPECT_NE(find("switch-account-" + uidC), nullptr);
+    } else {
+        EXPECT_EQ(savedUids(home), QStringList({uidA, uidB}));
+        EXPECT_EQ(find("account-card-" + uidC), nullptr);
+    }
+}
+
+// The menu bar asks for a switch through the window's model, found as the host finds it.
+TEST_F(UnsavedAccountTest, ASwitchAskedForFromOutsideTheWindowAsksThereToo)
+{
+    using namespace SwitchScenario;
+    signInCara(true);
+    start();
+    ASSERT_NE(enabledSaveButton(), nullptr);
+    auto *accounts = window->findChild<AccountSwitcherModel *>();
+    ASSERT_EQ(accounts, model());
+    accounts->switchTo(uidB);
+    QQuickItem *text = waitFor(QStringLiteral("switch-question-text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(textOf(text), AccountSwitcherModel::questionText(QStringLiteral("Cara"), QStringLiteral("Bob")));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("switch-question-text") == nullptr; }, patience));
+    EXPECT_TRUE(workBuddyUntouched());
 }

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tavrolin
 
-// The saved-account cards in index order, then the add card; equal cells that wrap.
+// The signed-in account when it is not saved, the saved-account cards in index order, then
+// the add card; equal cells that wrap.
 Flickable {
     id: grid
     objectName: "account-grid"
@@ -57,6 +58,15 @@ Flickable {
         width: grid.width - 2 * Theme.contentInset
         spacing: grid.spacing
 
+        Repeater {
+            model: grid.model.unsavedAccount
+            delegate: UnsavedAccountCard {
+                model: grid.model
+                width: grid.cardWidth
+                height: grid.cardHeight
+                compact: grid.compact
+            }
+        }
         Repeater {
             model: grid.model.accounts
             delegate: SavedAccountCard {

@@ -194,4 +194,25 @@ Item {
         target: deleteDialog.item
         function onConfirmed(uid) { switcher.deleteAccount(uid) }
     }
+
+    // Made when first asked for, and kept: only a switch away from an unsaved account asks.
+    Loader {
+        id: switchQuestion
+
+        function ask(uid, text) {
+            if (!item)
+                setSource("SwitchQuestionDialog.qml", { parent: page, model: switcher })
+            item.uid = uid
+            item.text = text
+            item.open()
+        }
+    }
+    Connections {
+        target: switcher
+        function onSwitchQuestionAsked(uid, text) { switchQuestion.ask(uid, text) }
+    }
+    Connections {
+        target: switchQuestion.item
+        function onAnswered(uid, save) { switcher.switchLeavingUnsaved(uid, save) }
+    }
 }

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tavrolin
 
-// Shown in place of the grid when no account is saved.
+// Shown in place of the grid when no account is saved. Its button saves the signed-in account
+// when WorkBuddy has one, as its sentence says, and otherwise adds one through the browser.
 Item {
     id: root
     objectName: "empty-accounts"
@@ -48,7 +49,12 @@ Item {
             enabled: !root.model.busy
             implicitHeight: Theme.buttonHeight
             Layout.fillWidth: true
-            onClicked: root.model.addAccount()
+            onClicked: {
+                if (root.model.hasUnsavedCurrent)
+                    root.model.saveCurrentAccount()
+                else
+                    root.model.addAccount()
+            }
             background: RoundedBox {
                 radius: Theme.radiusControl
                 color: add.enabled ? Theme.primary : Theme.disabledFill

@@ -45,63 +45,14 @@ PressTilt {
             RowLayout {
                 spacing: Theme.spacingLarge
                 Layout.fillWidth: true
-                RoundedBox {
-                    Layout.preferredWidth: Theme.avatarSize
-                    Layout.preferredHeight: Theme.avatarSize
-                    Layout.alignment: Qt.AlignTop
-                    radius: Theme.avatarSize / 2
-                    color: Theme.avatarFill
-                    borderWidth: 1
-                    borderColor: Theme.avatarBorder
-                    Text {
-                        objectName: "account-avatar-" + root.uid
-                        anchors.centerIn: parent
-                        text: root.avatarText
-                        color: root.ink
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.fontBody
-                        font.weight: Theme.fontWeight(800)
-                    }
-                }
-                ColumnLayout {
-                    spacing: Theme.spacingTight
+                AccountHeading {
+                    uid: root.uid
+                    displayName: root.displayName
+                    avatarText: root.avatarText
+                    typeText: root.typeText
+                    editionText: root.editionText
+                    ink: root.ink
                     Layout.fillWidth: true
-                    Text {
-                        objectName: "account-name-" + root.uid
-                        text: root.displayName
-                        color: Theme.cardInk
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.fontHeading
-                        font.weight: Theme.fontWeight(700)
-                        maximumLineCount: 1
-                        elide: Text.ElideRight
-                        Layout.fillWidth: true
-
-                        // A cut name can still be read in full.
-                        HoverHandler {
-                            id: nameHover
-                        }
-                        ToolTip.visible: nameHover.hovered && truncated
-                        ToolTip.text: root.displayName
-                        ToolTip.delay: Theme.toolTipDelayMs
-                    }
-                    RowLayout {
-                        spacing: Theme.spacingTight
-                        AccountMetaChip {
-                            objectName: "account-type-" + root.uid
-                            label: "账号类型"
-                            value: root.typeText
-                            color: Theme.accountTypeChip
-                            textColor: Theme.accountTypeChipText
-                        }
-                        AccountMetaChip {
-                            objectName: "subscription-type-" + root.uid
-                            label: "订阅类型"
-                            value: root.editionText
-                            color: Theme.subscriptionChip
-                            textColor: Theme.subscriptionChipText
-                        }
-                    }
                 }
                 IconButton {
                     objectName: "delete-account-" + root.uid
@@ -164,39 +115,12 @@ PressTilt {
 
     Component {
         id: switchButton
-        FocusButton {
-            id: button
+        CardActionButton {
             readonly property bool switching: root.busyUid === root.uid
             objectName: "switch-account-" + root.uid
             text: switching ? "切换中" : "切换"
+            iconName: switching ? "hourglass" : "sync"
             enabled: !root.busy
-            implicitHeight: Theme.switchButtonHeight
-            leftPadding: Theme.switchButtonLeadingPadding
-            rightPadding: Theme.switchButtonTrailingPadding
-            background: RoundedBox {
-                radius: Theme.radiusControl
-                color: button.hovered && button.enabled ? Theme.switchButtonHover : Theme.switchButtonFill
-                borderWidth: 1
-                borderColor: Theme.outline
-            }
-            contentItem: Row {
-                spacing: Theme.spacingTight
-                AppIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Theme.controlIconSize
-                    height: Theme.controlIconSize
-                    name: button.switching ? "hourglass" : "sync"
-                    color: button.enabled ? Theme.primary : Theme.disabled
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: button.text
-                    color: button.enabled ? Theme.primary : Theme.disabled
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontLabel
-                    font.weight: Theme.fontWeight(600)
-                }
-            }
             onClicked: root.switchRequested(root.uid)
         }
     }
