@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tavrolin and opens its window.
-# Usage: scripts/run.sh [--demo] [--dark] [--screenshot <png>] [--section <name>] [--hover <element>]
-#                      [--window-size <w>x<h>] [--build-dir <dir>]
+# Usage: scripts/run.sh [--demo [--unsaved]] [--dark] [--screenshot <png>] [--section <name>]
+#                      [--hover <element>] [--window-size <w>x<h>] [--build-dir <dir>]
 #   --demo        run against a sandbox HOME (a temporary directory) holding two saved
 #                 accounts made through the real vault code, cached credits, and a WorkBuddy
 #                 tree signed in as one of them (login state, account snapshot, six weeks of
 #                 usage), with the WorkBuddy stand-in installed and running, and the window
 #                 (tavrolin-demo) talking to a web-service stand-in on 127.0.0.1 that
 #                 authorizes new demo accounts and answers their credits
+#   --unsaved     with --demo: WorkBuddy is signed in with a third account (周然) that the
+#                 vault does not hold, so the window offers to save it
 #   --screenshot  save the window a moment after its first frame to <png> and quit
 #   --dark        with --screenshot: render as under a dark system appearance
 #   --section     with --screenshot: open this section ("statistics") first
@@ -18,6 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 demo=0
+unsaved=0
 dark=0
 screenshot=""
 section=""
@@ -27,6 +30,7 @@ build_dir=build-run
 while (($#)); do
   case $1 in
     --demo) demo=1 ;;
+    --unsaved) unsaved=1 ;;
     --dark) dark=1 ;;
     --screenshot) screenshot=$(realpath -m "$2"); shift ;;
     --section) section=$2; shift ;;
@@ -54,11 +58,28 @@ if ((demo)); then
   stop_demo() {
     if [[ -n $service_pid ]]; then kill -TERM "$service_pid" 2>/dev/null || true; fi
     pkill -TERM -u "$(id -u)" -f "^$standin_dir/WorkBuddy" || true
+    # It writes into HOME as it quits: remove HOME once it is gone (or after 5 s).
+    for _ in {1..50}; do
+      pgrep -u "$(id -u)" -f "^$standin_dir/WorkBuddy" >/dev/null || break
+      sleep 0.1
+    done
     rm -rf "$HOME"
   }
   trap stop_demo EXIT
   echo "demo HOME: $HOME"
   "$build_dir/tests/tavrolin-demo-seed" "$HOME" >/dev/null
+  if ((unsaved)); then
+    # Only an auth document and a snapshot: the stand-in signs in with them and writes the
+    # account's login state, as WorkBuddy does after a sign-in.
+    uid=5c1d7e2a-3b4f-4a6c-9d8e-0f1a2b3c4d5e
+    auth_dir="$HOME/Library/Application Support/WorkBuddyExtension/Data/Public/auth"
+    rm -rf "$HOME/.workbuddy/app/session"
+    mkdir -p "$auth_dir"
+    printf '{"account":{"uid":"%s","nickname":"周然"},"auth":{"accessToken":"demo","domain":"www.workbuddy.example"},"accounts":[],"allAccounts":[]}' \
+      "$uid" >"$auth_dir/workbuddy-desktop.info"
+    printf '{"primary":{"version":1,"uid":"%s","nickname":"周然","type":"personal","editionType":"pro"}}' \
+      "$uid" >"$HOME/.workbuddy/storage/skeleton/account-snapshot.json"
+  fi
   mkdir -p "$standin_dir"
   cp "$build_dir/tests/workbuddy_standin" "$standin_dir/WorkBuddy"
   echo '{"lifetimeMs": 0, "signIn": true}' >"$HOME/workbuddy-standin.json"
