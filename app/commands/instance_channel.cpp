@@ -7,6 +7,7 @@
 #include "core/utils/jsonx.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +38,19 @@ bool isSocket(const QString &path)
 {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+bool fitsSocketAddress(const QString &path)
+{
+    return QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path));
+}
+
+// A folder this user owns, not a link: a socket there cannot be swapped by someone else.
+bool isOwnFolder(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid();
 }
 
 bool peerIsThisUser(const QLocalSocket &socket)
@@ -266,7 +281,12 @@ namespace InstanceChannel {
 
 QString socketPath(const QString &vaultDir)
 {
-    return Fs::join({vaultDir, QStringLiteral("tavrolin.sock")});
+    const QString socketName = QStringLiteral("tavrolin.sock");
+    const QString inVault = Fs::join({vaultDir, socketName});
+    if (fitsSocketAddress(inVault)) {
+        return inVault;
+    }
+    return Fs::join({QDir::tempPath(), QStringLiteral("tavrolin-%1").arg(::getuid()), socketName});
 }
 
 std::optional<int> forward(const QString &socketPath, const QStringList &arguments, CommandOutput &output)
@@ -323,9 +343,19 @@ bool InstanceServer::listen()
     try {
         const QString directory = QFileInfo(m_socketPath).absolutePath();
         Fs::createDirectories(directory);
+        // Checked before its mode is set: a link's target is not this app's to change.
+        if (!isOwnFolder(directory)) {
+            qCWarning(lcUi).noquote() << "no single-instance socket: its folder is not this user's own:" << directory;
+            return false;
+        }
         FilePerm::restrictDir(directory);
     } catch (...) {
         qCWarning(lcUi).noquote() << "no directory for the single-instance socket:" << Log::currentErrorText();
+        return false;
+    }
+    if (!fitsSocketAddress(m_socketPath)) {
+        qCWarning(lcUi).noquote() << "no single-instance socket: its path is too long for a socket address:"
+                                  << m_socketPath;
         return false;
     }
     // Called once no app listened on the socket: a socket left there belongs to a process that

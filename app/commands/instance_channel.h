@@ -43,6 +43,9 @@ inline constexpr std::chrono::milliseconds keepAliveInterval = std::chrono::seco
 inline constexpr qsizetype maxRequestBytes =
     CommandLineLimits::maxArguments * (6 * CommandLineLimits::maxArgumentLength + 3) + 1024;
 
+// In the vault's directory, unless that path is too long for a socket address (104 bytes on
+// macOS, 108 on Linux, with its closing NUL): then in a folder of this user's own in the
+// temporary directory (per user on macOS), e.g. "$TMPDIR/tavrolin-501/tavrolin.sock".
 QString socketPath(const QString &vaultDir);
 
 // Asks the app listening on socketPath to carry out arguments (none: show its window),

@@ -18,6 +18,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -398,6 +399,40 @@ TEST_F(InstanceChannelTest, ListenTakesOverAStaleSocketAndLeavesAnythingElseAtTh
     ASSERT_TRUE(server.listen());
     EXPECT_EQ(forwardFromAnotherThread(socketPath(), {}).exitCode, exitSuccess);
     EXPECT_TRUE(activated);
+}
+
+TEST_F(InstanceChannelTest, AVaultPathTooLongForASocketUsesAFolderOfTheUsersOwnInTheTemporaryDirectory)
+{
+    // A home as deep as a long user name and folder make it: past the 104 bytes macOS allows.
+    const QTemporaryDir temporary;
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const QString deepVault = m_home.file(QString(120, u'v') + QStringLiteral("/Library/Application Support/Tavrolin"));
+    const QString fallback = temporary.path() + QStringLiteral("/tavrolin-%1/tavrolin.sock").arg(::getuid());
+    EXPECT_EQ(InstanceChannel::socketPath(deepVault), fallback);
+    EXPECT_EQ(InstanceChannel::socketPath(m_home.vaultDir()), m_home.vaultDir() + QStringLiteral("/tavrolin.sock"));
+
+    {
+        InstanceServer server(InstanceChannel::socketPath(deepVault), &answerAtOnce);
+        bool activated = false;
+        QObject::connect(&server, &InstanceServer::activationRequested, [&activated] { activated = true; });
+        ASSERT_TRUE(server.listen());
+        EXPECT_EQ(modeOf(QFileInfo(fallback).path()) & 0777, mode_t(0700));
+        EXPECT_EQ(forwardFromAnotherThread(InstanceChannel::socketPath(deepVault), {}).exitCode, exitSuccess);
+        EXPECT_TRUE(activated);
+    }
+
+    // Where the folder is a link (someone else's, say), nothing listens there.
+    QDir(QFileInfo(fallback).path()).removeRecursively();
+    const QString elsewhere = temporary.filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(elsewhere);
+    ::chmod(QFile::encodeName(elsewhere).constData(), 0755);
+    ASSERT_TRUE(QFile::link(elsewhere, QFileInfo(fallback).path()));
+    InstanceServer refused(fallback, &answerAtOnce);
+    EXPECT_FALSE(refused.listen());
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    EXPECT_EQ(modeOf(elsewhere) & 0777, mode_t(0755));
+    qputenv("TMPDIR", previousTemp);
 }
 
 // Not a test of its own: the running app that the stopped-process case starts and stops.

@@ -50,7 +50,7 @@ TEST(LogFileTest, TheLogDirectoryIsThePlatformsPlaceForLogs)
 {
     const QByteArray previous = qgetenv("XDG_STATE_HOME");
     qunsetenv("XDG_STATE_HOME");
-#if defined(Q_OS_MACOS)
+#if TAVROLIN_PLATFORM_MACOS
     EXPECT_EQ(Platform::logDirectory("/Users/ann"), "/Users/ann/Library/Logs/Tavrolin");
 #else
     EXPECT_EQ(Platform::logDirectory("/home/ann"), "/home/ann/.local/state/tavrolin");

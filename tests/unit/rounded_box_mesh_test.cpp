@@ -158,7 +158,11 @@ TEST(RoundedBoxMeshTest, GradientsOfOneOpacityBlendExactlyFromTheCutOutline)
             if (std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) < 1e-6) {
                 continue; // a join between strips
             }
-            for (const auto &[u, v] : {std::pair{1.0 / 3, 1.0 / 3}, {0.8, 0.1}, {0.1, 0.8}, {0.1, 0.1}}) {
+            for (const std::pair<double, double> &weights :
+                 {std::pair{1.0 / 3, 1.0 / 3}, {0.8, 0.1}, {0.1, 0.8}, {0.1, 0.1}}) {
+                // Plain names: Apple clang before 16 does not let a lambda capture a structured binding.
+                const double u = weights.first;
+                const double v = weights.second;
                 const double w = 1 - u - v;
                 const auto mix = [&](double from, double via, double to) { return w * from + u * via + v * to; };
                 const QColor expected = colouring({mix(a.x, b.x, c.x), mix(a.y, b.y, c.y)});

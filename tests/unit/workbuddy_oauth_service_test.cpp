@@ -346,7 +346,7 @@ TEST(OAuthMerge, PrefersTheEntryOfTheSameType)
     EXPECT_EQ(WorkBuddyOAuthService::mergeAccount(Json::parse(R"({"uid":"v"})"), list).dump(), R"({"uid":"v"})");
 }
 
-#ifndef Q_OS_MACOS
+#if !TAVROLIN_PLATFORM_MACOS
 // The desktop opener runs xdg-open without a shell; a stand-in on PATH records its argument.
 TEST(OAuthDesktopOpener, RunsTheOpenerAndReportsItsFailure)
 {
