@@ -103,6 +103,14 @@ protected:
                 {QStringLiteral("r1"), uidA}};
     }
 
+    // A login state that cannot be captured: Cookies is a symbolic link.
+    void makeCookiesALink() const
+    {
+        QFile::remove(home.file(cookies));
+        home.write(QStringLiteral("real-cookies"), cookiesOf(uidA));
+        QFile::link(home.file(QStringLiteral("real-cookies")), home.file(cookies));
+    }
+
     void startStandIn(const QJsonObject &control = {})
     {
         standIn.setControl(control);
@@ -239,9 +247,7 @@ TEST_F(AccountSwitchTest, WorkBuddyThatCannotBeStoppedFailsTheSwitch)
 
 TEST_F(AccountSwitchTest, LoginStateThatCannotBeCapturedRestartsWorkBuddy)
 {
-    QFile::remove(home.file(cookies));
-    home.write(QStringLiteral("real-cookies"), cookiesOf(uidA));
-    QFile::link(home.file(QStringLiteral("real-cookies")), home.file(cookies));
+    makeCookiesALink();
     startStandIn();
     const QByteArray snapshotBefore = inPlace(snapshotFile);
 
@@ -535,9 +541,7 @@ TEST_F(UnsavedCurrentTest, LettingGoSwitchesWithoutKeepingTheLoginState)
 
 TEST_F(UnsavedCurrentTest, ACaptureThatFailsChangesNothing)
 {
-    QFile::remove(home.file(cookies));
-    home.write(QStringLiteral("real-cookies"), cookiesOf(uidA));
-    QFile::link(home.file(QStringLiteral("real-cookies")), home.file(cookies));
+    makeCookiesALink();
     startStandIn();
     const QByteArray snapshotBefore = inPlace(snapshotFile);
     const QStringList vaultFilesBefore = QDir(home.vaultDir() + QStringLiteral("/accounts")).entryList(QDir::Files);
