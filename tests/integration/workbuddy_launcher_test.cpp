@@ -55,6 +55,9 @@ public:
             }
             co_return next;
         }
+        if (Call{program, arguments} == quitCall()) {
+            co_return quitAnswer;
+        }
         if (Call{program, arguments} == forceCall()) {
             co_return ProcessOutput{forceExitCode, {}, {}};
         }
@@ -66,6 +69,11 @@ public:
 
     // The force tool with the same match as the probe (on Linux the polite quit is a pkill too).
     [[nodiscard]] Call forceCall() const { return {QStringLiteral("/usr/bin/pkill"), match}; }
+    [[nodiscard]] Call quitCall() const
+    {
+        const Platform::ToolCall quit = Platform::politeQuitCommand(match);
+        return {quit.program, quit.arguments};
+    }
     [[nodiscard]] int forced() const { return int(std::count(calls.begin(), calls.end(), forceCall())); }
 
     [[nodiscard]] int count(const QString &program) const
@@ -78,6 +86,7 @@ public:
     std::deque<ProcessOutput> probes;
     // WorkBuddy goes when it is terminated by force.
     bool goneOnceForced = true;
+    ProcessOutput quitAnswer;
     int forceExitCode = 0;
     int openExitCode = 0;
     std::vector<Call> calls;
@@ -172,6 +181,24 @@ TEST_F(LauncherTest, WorkBuddyThatOutlivesTheForcedTerminationFailsTheStop)
     EXPECT_EQ(stateErrorOf(launcher.stop()), QStringLiteral("Bad state: 无法停止 WorkBuddy。"));
     EXPECT_EQ(script.forced(), 1);
     EXPECT_EQ(script.calls.back().program, QStringLiteral("/usr/bin/pgrep"));
+}
+
+TEST_F(LauncherTest, AQuitTheUserHasNotAllowedSaysWhereToAllowItAndForcesNothing)
+{
+    // What osascript answers on a Mac where Automation for Tavrolin is turned off.
+    script.probes = {running};
+    script.quitAnswer = {
+        1, {}, QStringLiteral("execution error: Not authorized to send Apple events to WorkBuddy. (-1743)")};
+    const QString error = stateErrorOf(launcher.stop());
+    EXPECT_TRUE(error.contains(QStringLiteral("系统设置 ▸ 隐私与安全性 ▸ 自动化"))) << error.toStdString();
+    EXPECT_EQ(script.forced(), 0);
+
+    // Any other failure of the request leaves the forced termination as the way out.
+    script.calls.clear();
+    script.quitAnswer = {
+        1, {}, QStringLiteral("execution error: WorkBuddy got an error: Connection is invalid. (-609)")};
+    runTask(launcher.stop());
+    EXPECT_EQ(script.forced(), 1);
 }
 
 TEST_F(LauncherTest, StartOpensTheBundle)

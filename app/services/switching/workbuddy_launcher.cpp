@@ -23,6 +23,19 @@ QString cannotStopText()
     return QStringLiteral("无法停止 WorkBuddy。");
 }
 
+QString automationDeniedText()
+{
+    return QStringLiteral("Tavrolin 无权让 WorkBuddy 退出：请在“系统设置 ▸ 隐私与安全性 ▸ 自动化”中允许 "
+                          "Tavrolin 控制 WorkBuddy，然后再试。");
+}
+
+// The quit request was refused because the user has not allowed Tavrolin to control
+// WorkBuddy (errAEEventNotPermitted): terminating it instead would go behind their back.
+bool quitNotPermitted(const ProcessOutput &answer)
+{
+    return answer.exitCode != 0 && answer.stdErr.contains(QStringLiteral("-1743"));
+}
+
 } // namespace
 
 WorkBuddyLauncher::WorkBuddyLauncher(const PlatformPaths &paths, WorkBuddyProcess runner,
@@ -84,7 +97,11 @@ QCoro::Task<void> WorkBuddyLauncher::stop() const
         co_return;
     }
     const Platform::ToolCall quit = Platform::politeQuitCommand(*match);
-    co_await m_runner(quit.program, quit.arguments);
+    const ProcessOutput asked = co_await m_runner(quit.program, quit.arguments);
+    if (quitNotPermitted(asked)) {
+        qCWarning(lcSwitch) << "the quit request was refused: Automation is not allowed for Tavrolin";
+        throw StateError(automationDeniedText());
+    }
     const bool quitPolitely = co_await waitUntilGone(m_quitDeadline);
     if (quitPolitely) {
         co_return;
