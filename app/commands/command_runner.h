@@ -59,9 +59,6 @@ private:
     // The session's data when it has some, else the accounts read afresh, with the usage
     // statistics (the slowest part) only when asked for.
     QCoro::Task<AccountSwitcherData> accounts(bool withStatistics = false);
-    // Saves the figures the refresh confirmed once more: no write when the refresh saved
-    // them, the reason when it could not.
-    QCoro::Task<void> keepFreshCredits(AccountSwitcherData data);
     void printAccounts(const AccountSwitcherData &data, bool json, Credits credits) const;
     int fail(const QString &line) const;
     int fail(const QStringList &lines) const;

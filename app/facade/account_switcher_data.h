@@ -23,6 +23,8 @@ struct AccountSwitcherData {
     // Accounts whose figure the latest query in this run confirmed; the others' figures are
     // cached ones, possibly old.
     QSet<QString> freshUids;
+    // Why a figure fetched in this run is not kept in the vault (one such reason), if any is not.
+    std::optional<QString> creditsSaveError;
     UsageStatistics statistics;
     // False when the statistics were left to be read later (they can take a second to build).
     bool statisticsRead = true;

@@ -114,10 +114,12 @@ QCoro::Task<void> AppServices::refreshAccountCredits(QString uid, std::optional<
 {
     // Until this query succeeds the account's figure counts as an old one.
     m_staleCredits.insert(uid);
+    m_creditsSaveErrors.remove(uid);
     const std::optional<QString> authorized = co_await m_store.loadAuthorized(uid);
     if (!authorized) {
         co_return;
     }
+    std::optional<double> fetched;
     try {
         const Json credentials = JsonX::decode(authorized->toUtf8());
         const Json *token = JsonX::member(credentials, "accessToken");
@@ -133,10 +135,21 @@ QCoro::Task<void> AppServices::refreshAccountCredits(QString uid, std::optional<
         const WorkBuddyCredits credits = co_await m_creditsService.fetch(JsonX::str(token), uid, domainText, within);
         m_freshCredits.insert(uid, credits);
         m_staleCredits.remove(uid);
-        co_await m_store.saveCachedCredits(uid, credits.remaining);
+        fetched = credits.remaining;
     } catch (...) {
         // Background refresh: the screen keeps showing the last known value.
         qCInfo(lcWeb).noquote() << "credits of" << uid << "not refreshed:" << Log::currentErrorText();
+    }
+    if (!fetched) {
+        co_return;
+    }
+    try {
+        co_await m_store.saveCachedCredits(uid, *fetched);
+    } catch (...) {
+        // Shown as fresh but not kept: a caller that must keep it hears why (creditsSaveError).
+        const QString reason = Log::currentErrorText();
+        qCWarning(lcVault).noquote() << "credits of" << uid << "not kept:" << reason;
+        m_creditsSaveErrors.insert(uid, reason);
     }
 }
 
@@ -194,6 +207,10 @@ QCoro::Task<AccountSwitcherData> AppServices::data(std::optional<QString> curren
         const auto fresh = m_freshCredits.constFind(account.uid);
         if (fresh != m_freshCredits.cend() && !m_staleCredits.contains(account.uid)) {
             result.freshUids.insert(account.uid);
+        }
+        const auto saveError = m_creditsSaveErrors.constFind(account.uid);
+        if (saveError != m_creditsSaveErrors.cend() && !result.creditsSaveError) {
+            result.creditsSaveError = *saveError;
         }
         const std::optional<double> value =
             fresh != m_freshCredits.cend() ? std::optional(fresh->remaining) : account.cachedCredits;

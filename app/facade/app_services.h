@@ -120,5 +120,7 @@ private:
     QHash<QString, WorkBuddyCredits> m_freshCredits;
     // Accounts whose latest credits query failed: their figure is no longer fresh.
     QSet<QString> m_staleCredits;
+    // Accounts whose latest fetched figure could not be kept in the vault, with the reason.
+    QHash<QString, QString> m_creditsSaveErrors;
     std::function<void(const QUrl &)> m_addressObserver;
 };

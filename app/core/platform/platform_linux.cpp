@@ -169,13 +169,10 @@ std::optional<QStringList> workBuddyProcessMatch(const std::optional<QString> &b
     if (!bundlePath) {
         return std::nullopt;
     }
-    // Anchored: the program's own path starts the command line, and another HOME's copy differs.
-    QString bundle = *bundlePath;
-    while (bundle.size() > 1 && bundle.endsWith(u'/')) {
-        bundle.chop(1);
-    }
+    // The bundle's own program, as open() starts it: the whole first word of the command line,
+    // so that another HOME's copy (or a program named like it) never matches.
     return QStringList{QStringLiteral("-u"), QString::number(::geteuid()), QStringLiteral("-f"),
-                       u'^' + literalPattern(bundle + QStringLiteral("/Contents/"))};
+                       u'^' + literalPattern(bundleExecutable(*bundlePath)) + QStringLiteral("( |$)")};
 }
 
 ToolCall politeQuitCommand(const QStringList &match)

@@ -44,6 +44,15 @@ std::optional<QByteArray> readIfExists(const QString &path)
     return Fs::readAll(path);
 }
 
+// The profile of an account saved for the first time, before WorkBuddy's snapshot fills it in.
+AccountProfile newProfile(const QString &uid)
+{
+    AccountProfile profile;
+    profile.uid = uid;
+    profile.createdAt = Clock::nowMs();
+    return profile;
+}
+
 void reportStage(const SwitchProgress &progress, SwitchStage stage)
 {
     if (progress) {
@@ -202,10 +211,7 @@ QCoro::Task<AccountProfile> AccountSwitchService::captureCurrent(QString uid, bo
     const std::optional<QByteArray> authDocument = readIfExists(m_authDocumentPath);
     const std::optional<QByteArray> snapshot = readIfExists(m_accountSnapshotPath);
     const AuthBundle bundle = co_await m_snapshots.capture(uid);
-    AccountProfile found;
-    found.uid = uid;
-    found.createdAt = Clock::nowMs();
-    const AccountProfile profile = co_await m_profileReader.read(uid, std::move(found));
+    const AccountProfile profile = co_await m_profileReader.read(uid, newProfile(uid));
     std::exception_ptr failure;
     try {
         co_await m_store.save(profile, bundle);
@@ -403,10 +409,7 @@ QCoro::Task<void> AccountSwitchService::saveLeavingAccount(std::shared_ptr<Run> 
     if (saved != profiles.cend()) {
         known = *saved;
     } else if (run->unsavedLeaving == UnsavedLeaving::save) {
-        AccountProfile found;
-        found.uid = previousUid;
-        found.createdAt = Clock::nowMs();
-        known = std::move(found);
+        known = newProfile(previousUid);
     } else {
         logStep("leaving account is not saved and its login state is let go, as asked");
         co_return;
