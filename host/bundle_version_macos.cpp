@@ -4,6 +4,16 @@
 
 namespace {
 
+// Through Core Foundation's own calls rather than QString::fromCFString, which Qt declares only
+// on Apple systems: the macOS personality build on Linux runs this file too.
+QString fromCFString(CFStringRef text)
+{
+    const CFIndex length = CFStringGetLength(text);
+    QString result(length, Qt::Uninitialized);
+    CFStringGetCharacters(text, CFRangeMake(0, length), reinterpret_cast<UniChar *>(result.data()));
+    return result;
+}
+
 QString infoText(CFStringRef key)
 {
     CFBundleRef bundle = CFBundleGetMainBundle();
@@ -14,7 +24,7 @@ QString infoText(CFStringRef key)
     if (value == nullptr || CFGetTypeID(value) != CFStringGetTypeID()) {
         return {};
     }
-    return QString::fromCFString(static_cast<CFStringRef>(value));
+    return fromCFString(static_cast<CFStringRef>(value));
 }
 
 } // namespace

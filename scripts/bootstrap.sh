@@ -6,20 +6,18 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build pkg-config clang-format
-  # fuzzers (clang with libFuzzer)
-  clang libclang-rt-14-dev
+  # fuzzers (clang with libFuzzer); the Apple-target parse (clang with libc++'s headers)
+  clang libclang-rt-14-dev libc++-14-dev libc++abi-14-dev
   # window toolkit
-  qt6-base-dev qt6-declarative-dev qt6-httpserver-dev
+  qt6-base-dev qt6-declarative-dev qt6-httpserver-dev qt6-svg-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-shapes qml6-module-qtquick-window qml6-module-qtquick-templates
   qml6-module-qtqml-workerscript
   qml6-module-qtqml qml6-module-qttest qt6-qpa-plugins
   # libraries
   qcoro-qt6-dev nlohmann-json3-dev libssl-dev openssl libsqlite3-dev sqlite3 libsimdjson-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
-  # the macOS bundle's icon (png2icns)
-  icnsutils
+  # tests and benchmarks; the scripts' check
+  libgtest-dev libgmock-dev libbenchmark-dev shellcheck
   # process tools the app runs
   procps xdg-utils
   # fonts and a display for headless runs

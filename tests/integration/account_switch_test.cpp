@@ -4,6 +4,7 @@
 #include "support/temp_home.h"
 #include "support/workbuddy_fixture.h"
 #include "login_state.h"
+#include "macos/mac_tools_standin.h"
 
 #include "facade/app_services.h"
 #include "core/errors.h"
@@ -378,6 +379,24 @@ TEST_F(AccountSwitchTest, WorkBuddyThatOutlivesEveryTerminationIsNeverSwappedUnd
     EXPECT_EQ(switchError(profileB), QStringLiteral("Bad state: 无法停止 WorkBuddy。"));
     expectWorkBuddyFilesAsBefore(snapshotBefore);
     EXPECT_EQ(sessionOwners(db()), ownersBefore);
+    EXPECT_EQ(standIn.processCount(), 1);
+    expectLeavingLoginStateKept();
+}
+
+TEST_F(AccountSwitchTest, AQuitTheUserHasNotAllowedStopsTheSwitchBeforeAnyChange)
+{
+    if (!TAVROLIN_PLATFORM_MACOS) {
+        GTEST_SKIP() << "only macOS asks WorkBuddy to quit with an Apple event";
+    }
+    startStandIn();
+    home.write(QLatin1String(MacToolsStandIn::automationDeniedMarker), {});
+    const QByteArray snapshotBefore = inPlace(snapshotFile);
+
+    const QString error = switchError(profileB);
+    EXPECT_TRUE(error.contains(QStringLiteral("系统设置 ▸ 隐私与安全性 ▸ 自动化"))) << error.toStdString();
+    expectWorkBuddyFilesAsBefore(snapshotBefore);
+    EXPECT_EQ(sessionOwners(db()), ownersBefore);
+    // Not terminated behind the user's back either.
     EXPECT_EQ(standIn.processCount(), 1);
     expectLeavingLoginStateKept();
 }

@@ -59,7 +59,9 @@ TEST(HostTest, MissingChannelFails)
               MethodChannel::Reply::Kind::failed);
 }
 
-TEST(HostTest, CompiledInVersionOutsideMacOS)
+// macOS reads the bundle's Info.plist (in the macOS personality, the one the build made);
+// elsewhere the version is compiled in. Both give the build's own version and number.
+TEST(HostTest, VersionIsTheBuildsOwn)
 {
     const VersionInfo info = bundleVersionInfo();
     EXPECT_EQ(info.version, QStringLiteral(TAVROLIN_VERSION));

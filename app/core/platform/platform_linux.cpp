@@ -1,78 +1,15 @@
 #include "core/platform/platform.h"
 
+#include "core/platform/detached_launch.h"
 #include "core/platform/workbuddy_tools.h"
 #include "core/utils/fs.h"
-
-#include <QFile>
-
-#include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-// Starts program in a session of its own, not as a child of this process (it outlives the
-// request and is never left a zombie), with /dev/null for its standard streams and no other
-// descriptor of this process: a caller reading our output through a pipe must not wait on
-// WorkBuddy. Everything the child does between fork and exec is async-signal-safe.
-bool spawnDetached(const QString &program, QString *error)
-{
-    const QByteArray path = QFile::encodeName(program);
-    char *const argv[] = {const_cast<char *>(path.constData()), nullptr};
-    int report[2] = {-1, -1};
-    if (::pipe2(report, O_CLOEXEC) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setsid();
-        if (::fork() != 0) {
-            ::_exit(0);
-        }
-        const int null = ::open("/dev/null", O_RDWR);
-        if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0) {
-            ::_exit(127);
-        }
-        // The report pipe is close-on-exec and tells the parent whether exec failed.
-        ::close_range(3, unsigned(report[1]) - 1, 0);
-        ::close_range(unsigned(report[1]) + 1, ~0U, 0);
-        ::execve(path.constData(), argv, environ);
-        const int failure = errno;
-        (void)!::write(report[1], &failure, sizeof(failure));
-        ::_exit(127);
-    }
-    ::close(report[1]);
-    if (child < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(report[0]);
-        return false;
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    int failure = 0;
-    ssize_t got = -1;
-    do {
-        got = ::read(report[0], &failure, sizeof(failure));
-    } while (got < 0 && errno == EINTR);
-    ::close(report[0]);
-    if (got == ssize_t(sizeof(failure))) {
-        *error = QString::fromLocal8Bit(std::strerror(failure));
-        return false;
-    }
-    // Without a report the program was exec'd, unless the middle process failed to fork it.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        *error = QStringLiteral("fork failed");
-        return false;
-    }
-    return true;
-}
 
 // open(1) for a bundle: its program, detached, so that it outlives the request.
 QCoro::Task<ProcessOutput> open(QString target)
@@ -87,7 +24,7 @@ QCoro::Task<ProcessOutput> open(QString target)
     // Forked from the GUI thread: a child forked from a pool thread holds a copy of that thread
     // alone, and whatever the other threads own looks leaked to it.
     QString error;
-    if (!spawnDetached(executable, &error)) {
+    if (!Platform::spawnDetached(executable, &error)) {
         output.exitCode = 1;
         output.stdErr = QStringLiteral("cannot start %1: %2").arg(executable, error);
     }
