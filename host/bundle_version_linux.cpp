@@ -1,4 +1,4 @@
-#include "app_info_channel.h"
+#include "bundle_version.h"
 
 // No bundle to read: the version the build was configured with.
 VersionInfo bundleVersionInfo()

@@ -1,4 +1,4 @@
-#include "app_info_channel.h"
+#include "bundle_version.h"
 
 #include <CoreFoundation/CoreFoundation.h>
 

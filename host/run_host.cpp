@@ -1,6 +1,6 @@
 #include "run_host.h"
 
-#include "app_info_channel.h"
+#include "bundle_version.h"
 #include "host_window.h"
 #include "item_lookup.h"
 #include "menu_bar_icon.h"
@@ -12,7 +12,6 @@
 #include "commands/instance_channel.h"
 #include "core/log.h"
 #include "core/platform/macos_paths.h"
-#include "core/platform/method_channel.h"
 #include "core/platform/platform.h"
 #include "facade/account_session.h"
 #include "facade/menu_bar_model.h"
@@ -209,7 +208,7 @@ void arrangeScreenshot(QQuickWindow &window, const QString &path)
 
 } // namespace
 
-int runHost(int argc, char **argv)
+int runHost(int argc, char **argv, AppServicesOptions options)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -239,18 +238,18 @@ int runHost(int argc, char **argv)
         }
     }
 
-    AppInfoChannel appInfo(bundleVersionInfo());
+    // The composition root: the services, built here and handed to the window, the menu bar and
+    // the command lines other processes forward. Declared before the engine, which it outlives.
+    AppStartup appStartup(std::move(options));
+    const VersionInfo version = bundleVersionInfo();
     QQmlApplicationEngine engine;
-    MethodChannel::install(engine, AppInfoChannel::name, &appInfo);
-    engine.load(Screens::url(u"Main.qml"));
-    auto *window =
-        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    QQuickWindow *window = Screens::loadMainWindow(engine, appStartup, version.version, version.build);
     if (window == nullptr) {
         return 1;
     }
     HostWindow::configure(*window);
 
-    const QPointer<AppStartup> startup = window->findChild<AppStartup *>();
+    const QPointer<AppStartup> startup(&appStartup);
     InstanceServer instances(socketPath, [startup](CommandLine command, std::shared_ptr<CommandOutput> output) {
         return carryOutForCaller(startup, std::move(command), std::move(output));
     });
@@ -260,14 +259,12 @@ int runHost(int argc, char **argv)
     QObject::connect(&instances, &InstanceServer::activationRequested, window, [window] { bringToFront(*window); });
 
     MenuBarPresence menuBar;
-    if (startup) {
-        QObject::connect(startup, &AppStartup::statusChanged, window, [&menuBar, startup, window] {
-            attachMenuBar(menuBar, *startup, *window);
-            releaseStartMemory(*startup);
-        });
-        attachMenuBar(menuBar, *startup, *window);
-        releaseStartMemory(*startup);
-    }
+    QObject::connect(&appStartup, &AppStartup::statusChanged, window, [&menuBar, &appStartup, window] {
+        attachMenuBar(menuBar, appStartup, *window);
+        releaseStartMemory(appStartup);
+    });
+    attachMenuBar(menuBar, appStartup, *window);
+    releaseStartMemory(appStartup);
 
     // TAVROLIN_REPORT_START=1 (development aid) prints when the first frames were shown.
     const QString screenshot = qEnvironmentVariable("TAVROLIN_SCREENSHOT");

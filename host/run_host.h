@@ -1,6 +1,8 @@
 #pragma once
 
-// The host program: the application, its window with the library's screens and the version
-// channel; returns when the window has closed. Development hosts (tests/) run the same after
-// setting up the library for their sandbox.
-int runHost(int argc, char **argv);
+#include "facade/app_services.h"
+
+// The host program: the composition root, the window with the library's screens, the menu
+// bar; returns when the window has closed. The defaults of options are the shipped wiring;
+// development hosts (tests/) pass their sandbox's.
+int runHost(int argc, char **argv, AppServicesOptions options = {});

@@ -4,8 +4,6 @@
 #include "run_host.h"
 #include "terminal_output.h"
 
-#include "ui/app_startup.h"
-
 #include <variant>
 
 int runTavrolin(int argc, char **argv, AppServicesOptions options)
@@ -29,6 +27,5 @@ int runTavrolin(int argc, char **argv, AppServicesOptions options)
     if (command.kind != CommandLine::Kind::window) {
         return runCommand(argc, argv, command, arguments, std::move(options));
     }
-    AppStartup::setServicesOptions(std::move(options));
-    return runHost(argc, argv);
+    return runHost(argc, argv, std::move(options));
 }

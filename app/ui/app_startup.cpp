@@ -7,31 +7,16 @@
 #include <QTimer>
 #include <QWindow>
 
-namespace {
-
-AppServicesOptions &servicesOptions()
+AppStartup::AppStartup(AppServicesOptions options, QObject *parent) : QObject(parent)
 {
-    static AppServicesOptions options;
-    return options;
+    build(std::move(options));
 }
 
-} // namespace
-
-AppStartup::AppStartup(QObject *parent) : QObject(parent)
-{
-    build();
-}
-
-void AppStartup::setServicesOptions(AppServicesOptions options)
-{
-    servicesOptions() = std::move(options);
-}
-
-QCoro::Task<void> AppStartup::build()
+QCoro::Task<void> AppStartup::build(AppServicesOptions options)
 {
     const QPointer<AppStartup> self(this);
     try {
-        std::unique_ptr<AppServices> services = co_await AppServices::create(servicesOptions());
+        std::unique_ptr<AppServices> services = co_await AppServices::create(std::move(options));
         if (self) {
             self->m_services = std::move(services);
             self->m_session = std::make_unique<AccountSession>(self->m_services);

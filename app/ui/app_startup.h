@@ -14,10 +14,12 @@
 
 #include <memory>
 
-// The root's one-time construction of the services: building, then failed or ready for good.
+// The one-time construction of the services, which the host starts and hands to the screens:
+// building, then failed or ready for good.
 class AppStartup : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("The host builds the services and hands them to the window")
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
 
@@ -25,14 +27,10 @@ public:
     enum Status { Building, Failed, Ready };
     Q_ENUM(Status)
 
-    // Starts building at once; it is never retried.
-    explicit AppStartup(QObject *parent = nullptr);
-
-    // What every root in this process builds its services with; the defaults are the shipped
-    // wiring. Only code linked into the program can change it (nothing reads it from the
-    // environment, a file or the arguments); the shipped host never does, a development host
-    // may before it loads the screens.
-    static void setServicesOptions(AppServicesOptions options);
+    // Starts building with options at once; it is never retried. The defaults are the shipped
+    // wiring: only code linked into the program passes others (nothing reads them from the
+    // environment, a file or the arguments), as a development host does.
+    explicit AppStartup(AppServicesOptions options = {}, QObject *parent = nullptr);
 
     [[nodiscard]] Status status() const { return m_status; }
     [[nodiscard]] QString errorText() const { return m_errorText; }
@@ -48,7 +46,7 @@ Q_SIGNALS:
     void statusChanged();
 
 private:
-    QCoro::Task<void> build();
+    QCoro::Task<void> build(AppServicesOptions options);
 
     Status m_status = Status::Building;
     QString m_errorText;

@@ -3,47 +3,41 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
-#include <QVariant>
 
-#include <optional>
-
-// "version" and "build" of a version-channel answer, both trimmed and non-empty, or none.
-struct AppVersion {
-    QString version;
-    QString build;
-
-    static std::optional<AppVersion> fromReply(const QVariant &reply);
-};
-
-// The sidebar's version label: hidden until the host reports both texts; the third tap
-// adds the build number for the rest of the run.
+// The sidebar's version label: hidden unless the host gave both texts; the third tap adds
+// the build number for the rest of the run.
 class AppVersionModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(QString version READ version WRITE setVersion NOTIFY changed)
+    Q_PROPERTY(QString build READ build WRITE setBuild NOTIFY changed)
     Q_PROPERTY(bool known READ known NOTIFY changed)
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY changed)
     Q_PROPERTY(int tapCount READ tapCount NOTIFY changed)
 
 public:
-    static inline const QString channelName = QStringLiteral("tavrolin/app_info");
-
     using QObject::QObject;
 
-    [[nodiscard]] bool known() const { return m_version.has_value(); }
+    [[nodiscard]] QString version() const { return m_version; }
+    // Kept trimmed: a text of spaces is no version.
+    void setVersion(const QString &version);
+    [[nodiscard]] QString build() const { return m_build; }
+    void setBuild(const QString &build);
+
+    [[nodiscard]] bool known() const { return !m_version.isEmpty() && !m_build.isEmpty(); }
     [[nodiscard]] QString text() const;
     [[nodiscard]] QString accessibleName() const;
     [[nodiscard]] int tapCount() const { return m_tapCount; }
 
-    // Asks the host's version channel through this object's engine; failures keep it hidden.
-    Q_INVOKABLE void load();
     Q_INVOKABLE void tap();
 
 Q_SIGNALS:
     void changed();
 
 private:
-    std::optional<AppVersion> m_version;
+    QString m_version;
+    QString m_build;
     int m_tapCount = 0;
     bool m_showBuild = false;
 };

@@ -1,13 +1,12 @@
-#include "app_info_channel.h"
 #include "item_lookup.h"
 #include "facade/account_texts.h"
 #include "facade/app_services.h"
-#include "core/platform/method_channel.h"
 #include "core/utils/fs.h"
 #include "switch_scenario.h"
 #include "temp_home.h"
 #include "ui/account_display.h"
 #include "ui/account_switcher_model.h"
+#include "ui/app_startup.h"
 #include "ui/app_theme.h"
 #include "ui/screens.h"
 #include "run_task.h"
@@ -77,15 +76,13 @@ protected:
         }
     }
 
-    void start(bool withVersionChannel = true)
+    void start(bool withVersion = true)
     {
+        startup = std::make_unique<AppStartup>();
         engine = std::make_unique<QQmlApplicationEngine>();
-        if (withVersionChannel) {
-            MethodChannel::install(*engine, AppInfoChannel::name, &appInfo);
-        }
-        engine->load(Screens::url(u"Main.qml"));
+        window = Screens::loadMainWindow(*engine, *startup, withVersion ? QStringLiteral("1.2.3") : QString(),
+                                         withVersion ? QStringLiteral("45") : QString());
         ASSERT_EQ(engine->rootObjects().size(), 1);
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, patience));
         const int themeType = qmlTypeId("Tavrolin", 1, 0, "Theme");
@@ -98,6 +95,7 @@ protected:
     {
         engine.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        startup.reset();
     }
 
     QQuickItem *rootItem() const
@@ -255,7 +253,7 @@ protected:
     }
 
     TempHome home;
-    AppInfoChannel appInfo{{QStringLiteral("1.2.3"), QStringLiteral("45")}};
+    std::unique_ptr<AppStartup> startup;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
     ThemeController *theme = nullptr;
@@ -732,11 +730,7 @@ protected:
     }
 
     // The session every part of the window acts through.
-    AccountSession *startupSession() const
-    {
-        const auto *startup = window->findChild<AppStartup *>();
-        return startup != nullptr ? startup->session() : nullptr;
-    }
+    AccountSession *startupSession() const { return startup->session(); }
 
     // WorkBuddy was never asked to quit.
     bool workBuddyUntouched() const

@@ -3,6 +3,7 @@
 #include "run_task.h"
 #include "temp_home.h"
 #include "ui/account_switcher_model.h"
+#include "ui/app_startup.h"
 #include "ui/app_theme.h"
 #include "ui/screens.h"
 #include "ui/usage_statistics_display.h"
@@ -64,10 +65,10 @@ protected:
 
     void start()
     {
+        startup = std::make_unique<AppStartup>();
         engine = std::make_unique<QQmlApplicationEngine>();
-        engine->load(Screens::url(u"Main.qml"));
+        window = Screens::loadMainWindow(*engine, *startup, QStringLiteral("1.2.3"), QStringLiteral("45"));
         ASSERT_EQ(engine->rootObjects().size(), 1);
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, patience));
         // Wide and tall enough for both cards side by side, all of them on screen.
@@ -88,6 +89,7 @@ protected:
     {
         engine.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        startup.reset();
     }
 
     QQuickItem *find(const QString &name) const { return findVisibleItem(window->contentItem(), name); }
@@ -131,6 +133,7 @@ protected:
     void click(const QQuickItem *item) const { QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(item)); }
 
     TempHome home;
+    std::unique_ptr<AppStartup> startup;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
     AccountSwitcherModel *switcher = nullptr;

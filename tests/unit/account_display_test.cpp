@@ -194,20 +194,17 @@ TEST(AppThemeTest, LightAndDarkRoles)
 
 TEST(AppVersionTest, BothTextsAreNeededForTheLabel)
 {
-    using Map = QVariantMap;
-    const auto parsed = AppVersion::fromReply(Map{{"version", " 1.2.3 "}, {"build", "45"}});
-    ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->version, "1.2.3");
-    EXPECT_EQ(parsed->build, "45");
-    const QList<QVariant> hidden = {
-        Map{{"version", "1.2.3"}},
-        Map{{"version", "1.2.3"}, {"build", "  "}},
-        Map{{"version", "1.2.3"}, {"build", 45}},
-        Map{},
-        QVariant(QStringLiteral("1.2.3")),
-        QVariant(),
-    };
-    for (const QVariant &reply : hidden) {
-        EXPECT_FALSE(AppVersion::fromReply(reply)) << reply.toString().toStdString();
+    AppVersionModel model;
+    model.setVersion(QStringLiteral(" 1.2.3 "));
+    model.setBuild(QStringLiteral("45"));
+    EXPECT_TRUE(model.known());
+    EXPECT_EQ(model.text(), "v1.2.3");
+    const std::pair<QString, QString> hidden[] = {{"1.2.3", ""}, {"1.2.3", "  "}, {"", "45"}, {"", ""}};
+    for (const auto &[version, build] : hidden) {
+        AppVersionModel partial;
+        partial.setVersion(version);
+        partial.setBuild(build);
+        EXPECT_FALSE(partial.known()) << version.toStdString() << "/" << build.toStdString();
+        EXPECT_EQ(partial.text(), QString());
     }
 }

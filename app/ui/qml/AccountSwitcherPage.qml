@@ -8,6 +8,8 @@ Item {
     id: page
     objectName: "account-switcher-page"
     required property AppStartup startup
+    required property string appVersion
+    required property string appBuild
     property alias model: switcher
 
     AccountSwitcherModel {
@@ -21,6 +23,8 @@ Item {
 
         Sidebar {
             model: switcher
+            appVersion: page.appVersion
+            appBuild: page.appBuild
             Layout.preferredWidth: DisplayRules.sidebarWidth(page.width)
             Layout.fillHeight: true
         }

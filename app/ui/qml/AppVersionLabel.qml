@@ -1,19 +1,23 @@
 import QtQuick
 import Tavrolin
 
-// "v" + version once the host has reported it; the third tap adds the build.
+// "v" + the version the host gave; the third tap adds the build.
 Item {
     id: label
     objectName: "sidebar-app-version"
     implicitWidth: version.known ? versionText.implicitWidth : 0
     implicitHeight: version.known ? versionText.implicitHeight : 0
     property alias model: version
+    property string appVersion
+    property string appBuild
 
     Accessible.role: Accessible.Button
     Accessible.name: version.accessibleName
 
     AppVersionModel {
         id: version
+        version: label.appVersion
+        build: label.appBuild
     }
 
     Text {
@@ -35,6 +39,4 @@ Item {
         enabled: version.known
         onTapped: version.tap()
     }
-
-    Component.onCompleted: version.load()
 }

@@ -16,9 +16,16 @@ Window {
     // changes nothing on screen: the renderer then draws every batch scissored, with one
     // set of pipelines instead of a clipped and an unclipped one.
     contentItem.clip: true
+    // What the host hands the screens: the services as they are built, and the version.
+    required property AppStartup startup
+    required property string appVersion
+    required property string appBuild
 
     TavrolinApp {
         anchors.fill: parent
+        startup: window.startup
+        appVersion: window.appVersion
+        appBuild: window.appBuild
     }
 
     Component.onCompleted: WindowStartup.prepare(window)

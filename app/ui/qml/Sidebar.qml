@@ -7,6 +7,8 @@ GradientBox {
     id: sidebar
     objectName: "sidebar"
     required property AccountSwitcherModel model
+    required property string appVersion
+    required property string appBuild
     direction: GradientBox.Vertical
     colors: Theme.sidebarGradient
 
@@ -67,6 +69,8 @@ GradientBox {
         }
 
         AppVersionLabel {
+            appVersion: sidebar.appVersion
+            appBuild: sidebar.appBuild
             Layout.alignment: Qt.AlignRight
         }
     }

@@ -2,20 +2,19 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tavrolin
 
-// The application root: builds the services once, then shows the accounts screen or the
+// The application root: while the host builds the services, then the accounts screen or the
 // start-up error for the rest of the run.
 Item {
     id: root
     objectName: "tavrolin-app"
-
-    AppStartup {
-        id: appStartup
-    }
+    required property AppStartup startup
+    required property string appVersion
+    required property string appBuild
 
     Loader {
         anchors.fill: parent
-        sourceComponent: appStartup.status === AppStartup.Ready ? readyPage
-                       : appStartup.status === AppStartup.Failed ? failedPage : buildingPage
+        sourceComponent: root.startup.status === AppStartup.Ready ? readyPage
+                       : root.startup.status === AppStartup.Failed ? failedPage : buildingPage
     }
 
     Component {
@@ -33,14 +32,16 @@ Item {
     Component {
         id: failedPage
         StartupErrorPage {
-            errorText: appStartup.errorText
+            errorText: root.startup.errorText
         }
     }
 
     Component {
         id: readyPage
         AccountSwitcherPage {
-            startup: appStartup
+            startup: root.startup
+            appVersion: root.appVersion
+            appBuild: root.appBuild
         }
     }
 

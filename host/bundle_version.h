@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The two version texts the window shows; each is empty when unknown.
+struct VersionInfo {
+    QString version;
+    QString build;
+};
+
+// On macOS the main bundle's CFBundleShortVersionString and CFBundleVersion; elsewhere the
+// compiled-in project version and build number.
+VersionInfo bundleVersionInfo();
