@@ -1,5 +1,7 @@
 #include "menu_bar_icon.h"
 
+#include "platform/menu_bar_platform.h"
+
 #include "facade/menu_bar_model.h"
 
 #include <QAction>

@@ -1,9 +1,10 @@
 #include "run_host.h"
 
-#include "bundle_version.h"
 #include "host_window.h"
 #include "item_lookup.h"
 #include "menu_bar_icon.h"
+#include "platform/bundle_version.h"
+#include "platform/menu_bar_platform.h"
 #include "start_report.h"
 
 #include "terminal_output.h"

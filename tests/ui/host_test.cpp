@@ -1,5 +1,5 @@
-#include "bundle_version.h"
 #include "host_window.h"
+#include "platform/bundle_version.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -11,8 +11,8 @@
 #include <mutex>
 
 // Tells which watched files and folders may have changed, so that a caller holding results
-// derived from them can skip checking the rest. Linux: inotify (change_notifier_linux.cpp).
-// macOS (change_notifier_macos.cpp): create() gives none and callers check every file.
+// derived from them can skip checking the rest. Linux: inotify (linux/change_notifier.cpp).
+// macOS (macos/change_notifier.cpp): create() gives none and callers check every file.
 //
 // Time is counted in marks: poll() reads what happened so far and returns a new mark. A
 // state read after the poll that returned mark M is current unless a change shows "since M".

@@ -1,8 +1,8 @@
 #pragma once
 
 // What differs between macOS, where Tavrolin runs for its users, and Linux, where it is
-// developed and tested. One implementation file per platform (platform_macos.cpp,
-// platform_linux.cpp) is chosen by the build; no other file asks which platform it is on.
+// developed and tested. One implementation per platform (macos/platform.cpp,
+// linux/platform.cpp) is chosen by the build; no other file asks which platform it is on.
 
 #include "core/platform/process_runner.h"
 

@@ -1,3 +1,5 @@
+#include "platform/menu_bar_platform.h"
+
 #include "menu_bar_icon.h"
 
 QIcon menuBarIconImage()

@@ -1,4 +1,4 @@
-#include "bundle_version.h"
+#include "platform/bundle_version.h"
 
 #include <CoreFoundation/CoreFoundation.h>
 

@@ -1,4 +1,4 @@
-#include "menu_bar_icon.h"
+#include "platform/menu_bar_platform.h"
 
 #include "host_window.h"
 

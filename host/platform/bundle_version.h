@@ -9,5 +9,5 @@ struct VersionInfo {
 };
 
 // On macOS the main bundle's CFBundleShortVersionString and CFBundleVersion; elsewhere the
-// compiled-in project version and build number.
+// compiled-in project version and build number (host/platform/<platform>/bundle_version.cpp).
 VersionInfo bundleVersionInfo();

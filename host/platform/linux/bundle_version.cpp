@@ -1,4 +1,4 @@
-#include "bundle_version.h"
+#include "platform/bundle_version.h"
 
 // No bundle to read: the version the build was configured with.
 VersionInfo bundleVersionInfo()
