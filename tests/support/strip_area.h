@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/vertex_colour_strip.h"
+#include "ui/drawing/vertex_colour_strip.h"
 
 #include <cmath>
 

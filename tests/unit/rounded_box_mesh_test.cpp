@@ -1,4 +1,4 @@
-#include "ui/rounded_box_mesh.h"
+#include "ui/drawing/rounded_box_mesh.h"
 
 #include "support/strip_area.h"
 

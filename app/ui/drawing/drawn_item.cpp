@@ -1,6 +1,6 @@
-#include "ui/drawn_item.h"
+#include "ui/drawing/drawn_item.h"
 
-#include "ui/vertex_colour_strip.h"
+#include "ui/drawing/vertex_colour_strip.h"
 
 #include <QPainter>
 #include <QQuickItem>

@@ -1,4 +1,4 @@
-#include "ui/box_shapes.h"
+#include "ui/drawing/box_shapes.h"
 
 #include <QLineF>
 #include <QLinearGradient>

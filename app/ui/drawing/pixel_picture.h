@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/drawn_item.h"
-#include "ui/vertex_colour_strip.h"
+#include "ui/drawing/drawn_item.h"
+#include "ui/drawing/vertex_colour_strip.h"
 
 #include <QImage>
 

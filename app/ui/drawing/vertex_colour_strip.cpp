@@ -1,4 +1,4 @@
-#include "ui/vertex_colour_strip.h"
+#include "ui/drawing/vertex_colour_strip.h"
 
 #include <algorithm>
 #include <cmath>

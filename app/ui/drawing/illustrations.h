@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/pixel_picture.h"
+#include "ui/drawing/pixel_picture.h"
 
 #include <QColor>
 #include <QQmlEngine>

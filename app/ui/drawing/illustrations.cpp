@@ -1,4 +1,4 @@
-#include "ui/illustrations.h"
+#include "ui/drawing/illustrations.h"
 
 #include <QLinearGradient>
 #include <QPainter>

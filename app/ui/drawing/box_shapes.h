@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/drawn_item.h"
-#include "ui/rounded_box_mesh.h"
+#include "ui/drawing/drawn_item.h"
+#include "ui/drawing/rounded_box_mesh.h"
 
 #include <QBrush>
 #include <QColor>

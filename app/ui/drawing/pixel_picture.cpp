@@ -1,4 +1,4 @@
-#include "ui/pixel_picture.h"
+#include "ui/drawing/pixel_picture.h"
 
 #include <QPainter>
 #include <QQuickWindow>
