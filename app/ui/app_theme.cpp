@@ -20,24 +20,11 @@ namespace {
 // How long the colours take to follow a change of the system appearance.
 constexpr int appearanceBlendMs = 200;
 
-// White and black at an opacity, for the frosted and shaded details.
-QColor whiteAt(double alpha)
-{
-    return withAlpha(Qt::white, alpha);
-}
-
-QColor blackAt(double alpha)
-{
-    return withAlpha(Qt::black, alpha);
-}
-
 AppTheme buildTheme(bool dark)
 {
     AppTheme theme;
     theme.dark = dark;
     theme.primary = QColor(0x246BFD);
-    theme.secondary = QColor(0x079984);
-    theme.tertiary = QColor(0x7A5AF8);
     theme.error = dark ? QColor(0xFF6961) : QColor(0xD92D20);
     theme.surface = dark ? QColor(0x20242A) : QColor(Qt::white);
     theme.onSurface = dark ? QColor(0xF2F4F7) : QColor(0x20242A);
@@ -47,7 +34,6 @@ AppTheme buildTheme(bool dark)
     theme.disabled = theme.onSurface;
     theme.disabled.setAlphaF(0.38f);
     theme.progress = QColor(0x246BFD);
-    theme.cardShadow = QColor(0x19, 0x32, 0x4D, 0x1A);
     // The primary blue, lightened in dark so that it stands out on dark surfaces.
     theme.focusRing = dark ? QColor(0x7DA9FF) : QColor(0x246BFD);
     theme.contentGradientStart = dark ? QColor(0x15191E) : QColor(0xF8FAFD);
@@ -180,34 +166,13 @@ int ThemeController::fontWeight(int asked) const
     return nearestFontWeight(m_fontWeights, asked);
 }
 
-QColor ThemeController::addCardBorder() const
-{
-    return ::withAlpha(primary(), 0.46);
-}
-
-QColor ThemeController::addCardBorderDisabled() const
-{
-    return ::withAlpha(disabled(), 0.22);
-}
-
 QColor ThemeController::disabledFill() const
 {
     return ::withAlpha(disabled(), 0.12);
 }
 
-QColor ThemeController::textButtonHover() const
-{
-    return ::withAlpha(primary(), 0.08);
-}
-
-QColor ThemeController::dialogShadow() const
-{
-    return ::withAlpha(QColor(0x19324D), dark() ? 0.6 : 0.36);
-}
-
 // The look that is the same in both appearances.
 
-// Shared
 QColor ThemeController::cardInk()
 {
     return QColor(0x172033);
@@ -223,252 +188,19 @@ QVariantList ThemeController::accountsGradient()
     return {QColor(0x08BFA5), QColor(0x397CF4)};
 }
 
-QVariantList ThemeController::statisticsGradient()
+QVariantList ThemeController::plainCardGradient()
 {
-    return {QColor(0xFF914D), QColor(0x7A5AF8)};
+    return {QColor(0xFFFFFF), QColor(0xEAF3FF), QColor(0xE8FAF5)};
 }
 
-QColor ThemeController::iconButtonHover()
+QColor ThemeController::cardBorder()
 {
-    return blackAt(0.06);
-}
-
-// Sidebar
-QVariantList ThemeController::sidebarGradient()
-{
-    return {QColor(0x20242B), QColor(0x171A20)};
-}
-
-QColor ThemeController::sidebarDivider()
-{
-    return blackAt(0.08);
-}
-
-QColor ThemeController::sidebarTitle()
-{
-    return Qt::white;
+    return ::withAlpha(Qt::white, 0.7);
 }
 
 QColor ThemeController::sidebarVersionText()
 {
     return QColor(0x7D8795);
-}
-
-// Navigation
-QColor ThemeController::navigationText()
-{
-    return QColor(0xAEB7C5);
-}
-
-QColor ThemeController::navigationSelectedText()
-{
-    return Qt::white;
-}
-
-QVariantList ThemeController::navigationSelectedGradient()
-{
-    return {QColor(0x0A9E8D), QColor(0x2F6FED)};
-}
-
-QColor ThemeController::navigationSelectedShadow()
-{
-    return QColor(0x2F, 0x6F, 0xED, 0x40);
-}
-
-QColor ThemeController::navigationHover()
-{
-    return whiteAt(0.05);
-}
-
-// Banners
-QColor ThemeController::successTone()
-{
-    return QColor(0x16845B);
-}
-
-qreal ThemeController::bannerFillAlpha()
-{
-    return 0.10;
-}
-
-qreal ThemeController::bannerBorderAlpha()
-{
-    return 0.28;
-}
-
-// Account cards
-QColor ThemeController::accountCardBorder()
-{
-    return whiteAt(0.66);
-}
-
-QColor ThemeController::accountCardDivider()
-{
-    return whiteAt(0.56);
-}
-
-QColor ThemeController::accountCardLabel()
-{
-    return QColor(0x3D4A5C);
-}
-
-QColor ThemeController::avatarFill()
-{
-    return whiteAt(0.62);
-}
-
-QColor ThemeController::avatarBorder()
-{
-    return whiteAt(0.76);
-}
-
-QColor ThemeController::switchButtonFill()
-{
-    return whiteAt(0.42);
-}
-
-QColor ThemeController::switchButtonHover()
-{
-    return whiteAt(0.62);
-}
-
-QColor ThemeController::currentBadgeFill()
-{
-    return ::withAlpha(cardInk(), 0.9);
-}
-
-QColor ThemeController::tiltShadow()
-{
-    return QColor(0x1A2740);
-}
-
-QVariantList ThemeController::addCardGradient()
-{
-    return {QColor(0xFFFFFF), QColor(0xEAF3FF), QColor(0xE8FAF5)};
-}
-
-QColor ThemeController::addCardText()
-{
-    return QColor(0x245EAD);
-}
-
-// Chips
-QColor ThemeController::accountTypeChip()
-{
-    return QColor(0xD8F3EE);
-}
-
-QColor ThemeController::accountTypeChipText()
-{
-    return QColor(0x12695E);
-}
-
-QColor ThemeController::subscriptionChip()
-{
-    return QColor(0xFFE3AC);
-}
-
-QColor ThemeController::subscriptionChipText()
-{
-    return QColor(0x784800);
-}
-
-// Statistics
-QColor ThemeController::creditsAccent()
-{
-    return QColor(0x087D70);
-}
-
-QVariantList ThemeController::creditsGradient()
-{
-    return {QColor(0xC8F4E6), QColor(0xE4F8DC), QColor(0xFFE6B8)};
-}
-
-QColor ThemeController::tokensAccent()
-{
-    return QColor(0x6441D8);
-}
-
-QVariantList ThemeController::tokensGradient()
-{
-    return {QColor(0xDCE8FF), QColor(0xE6D8FF), QColor(0xFFD6E5)};
-}
-
-QColor ThemeController::statisticCardBorder()
-{
-    return whiteAt(0.7);
-}
-
-QColor ThemeController::statisticIconTile()
-{
-    return Qt::white;
-}
-
-QColor ThemeController::statisticSummaryText()
-{
-    return QColor(0x5A6577);
-}
-
-QColor ThemeController::statisticDividerVertical()
-{
-    return ::withAlpha(cardInk(), 0.12);
-}
-
-QColor ThemeController::statisticDividerHorizontal()
-{
-    return ::withAlpha(cardInk(), 0.11);
-}
-
-// Heat map
-QColor ThemeController::heatmapWeekdayText()
-{
-    return QColor(0x667085);
-}
-
-QColor ThemeController::heatmapMonthButtonDisabled()
-{
-    return ::withAlpha(heatmapWeekdayText(), 0.3);
-}
-
-QColor ThemeController::heatmapNumberShadow()
-{
-    return blackAt(0.2);
-}
-
-QColor ThemeController::heatmapPopoverFill()
-{
-    return ::withAlpha(QColor(0x1B2330), 0.96);
-}
-
-QColor ThemeController::heatmapPopoverBorder()
-{
-    return whiteAt(0.12);
-}
-
-QColor ThemeController::heatmapPopoverShadow()
-{
-    return blackAt(0.26);
-}
-
-QColor ThemeController::heatmapPopoverDateText()
-{
-    return whiteAt(0.72);
-}
-
-QColor ThemeController::heatmapPopoverValueText()
-{
-    return Qt::white;
-}
-
-// Motion
-int ThemeController::cellMotionMs()
-{
-    return 150;
-}
-
-int ThemeController::busyBarCycleMs()
-{
-    return 1200;
 }
 
 int ThemeController::toolTipDelayMs()
@@ -505,10 +237,9 @@ void ThemeController::followSystem()
     // Blend from what is on screen now, so a change during a change stays smooth.
     AppTheme shown = m_target;
     for (QColor AppTheme::*role :
-         {&AppTheme::primary, &AppTheme::secondary, &AppTheme::tertiary, &AppTheme::error, &AppTheme::surface,
-          &AppTheme::onSurface, &AppTheme::outline, &AppTheme::windowBackground, &AppTheme::secondaryText,
-          &AppTheme::disabled, &AppTheme::progress, &AppTheme::cardShadow, &AppTheme::focusRing,
-          &AppTheme::contentGradientStart, &AppTheme::contentGradientEnd}) {
+         {&AppTheme::primary, &AppTheme::error, &AppTheme::surface, &AppTheme::onSurface, &AppTheme::outline,
+          &AppTheme::windowBackground, &AppTheme::secondaryText, &AppTheme::disabled, &AppTheme::progress,
+          &AppTheme::focusRing, &AppTheme::contentGradientStart, &AppTheme::contentGradientEnd}) {
         shown.*role = blend(role);
     }
     m_from = shown;

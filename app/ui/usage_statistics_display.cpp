@@ -35,7 +35,8 @@ int sign(int value)
     return (value > 0) - (value < 0);
 }
 
-constexpr double cellGap = ThemeController::heatmapCellGap();
+// Between neighbouring day cells.
+constexpr double cellGap = 4;
 
 } // namespace
 
@@ -321,7 +322,9 @@ TileLook tileLook(bool hovered, bool pressed, const QColor &accent, bool reduceM
         look.background = QColor::fromRgbF(1, 1, 1, 0.42f);
         look.border = QColor::fromRgbF(1, 1, 1, 0.48f);
     }
-    look.barWidth = hovered ? ThemeController::summaryTileBarWidthHovered() : ThemeController::summaryTileBarWidth();
+    if (hovered) {
+        look.barWidth = 27;
+    }
     if (reduceMotion) {
         look.durationMs = 0;
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "data/models/usage_statistics.h"
-#include "ui/app_theme.h"
 
 #include <QColor>
 #include <QDate>
@@ -108,7 +107,8 @@ struct TileLook {
     // Transparent when the tile casts no shadow.
     QColor shadow;
     QColor label;
-    double barWidth = ThemeController::summaryTileBarWidth();
+    // The accent bar below the total; longer while hovered.
+    double barWidth = 18;
     double barOpacity = 0.62;
     int durationMs = 170;
     QEasingCurve::Type scaleCurve = QEasingCurve::OutBack;

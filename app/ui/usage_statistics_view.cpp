@@ -1,7 +1,5 @@
 #include "ui/usage_statistics_view.h"
 
-#include "ui/app_theme.h"
-
 #include <QRectF>
 
 #include <array>
@@ -126,7 +124,7 @@ QVariantMap UsageStatisticCardModel::emphasisLook(double target, const QColor &a
     shadow.setAlphaF(on ? 0.24f : 0.0f);
     return {
         {QStringLiteral("borderColor"), QColor::fromRgbF(1, 1, 1, on ? 0.94f : 0.56f)},
-        {QStringLiteral("borderWidth"), on ? ThemeController::heatmapCellBorderWidthEmphasised() : 1.0},
+        {QStringLiteral("borderWidth"), on ? 1.5 : 1.0},
         {QStringLiteral("shadow"), shadow},
         {QStringLiteral("weight"), on ? 800 : 600},
     };

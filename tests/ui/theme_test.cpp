@@ -205,6 +205,38 @@ TEST(ThemeTest, WithAlphaMakesTheColourQtRgbaMakes)
     EXPECT_TRUE(QTest::qWaitFor([&] { return probe->property("reducing").toBool(); }, patience));
 }
 
+TEST(ThemeTest, AppTextSetsTheThemesFamilyAtTheAskedSizeAndTheNearestWeight)
+{
+    const MotionSettingStandIn system;
+    system.setReduceMotion(true);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Tavrolin
+        Item {
+            readonly property var plain: AppText {}
+            readonly property var heading: AppText { size: Theme.fontHeading; weight: 600 }
+            readonly property bool reducing: Theme.reduceMotion
+        }
+    )",
+                      Screens::url(u"AppTextProbe.qml"));
+    const std::unique_ptr<QObject> probe(component.create());
+    ASSERT_NE(probe, nullptr) << component.errorString().toStdString();
+
+    const ThemeController theme;
+    const QFont plain = probe->property("plain").value<QObject *>()->property("font").value<QFont>();
+    EXPECT_EQ(plain.family(), theme.fontFamily());
+    EXPECT_EQ(plain.pixelSize(), ThemeController::fontBody());
+    EXPECT_EQ(plain.weight(), theme.fontWeight(QFont::Normal));
+    const QFont heading = probe->property("heading").value<QObject *>()->property("font").value<QFont>();
+    EXPECT_EQ(heading.family(), theme.fontFamily());
+    EXPECT_EQ(heading.pixelSize(), ThemeController::fontHeading());
+    EXPECT_EQ(heading.weight(), theme.fontWeight(600));
+    // The theme's reading of the system setting ends before the engine goes with it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe->property("reducing").toBool(); }, patience));
+}
+
 TEST(ThemeTest, TheScreensNameNothingTheThemeLacks)
 {
     // QML reads a name the theme lacks as undefined; a radius, margin or font size bound to it

@@ -12,9 +12,10 @@ Flickable {
     signal deleteRequested(string uid, string displayName)
 
     readonly property int columns: DisplayRules.gridColumns(width)
-    readonly property real spacing: compact ? Theme.accountCardSpacingCompact : Theme.accountCardSpacing
+    // Closer and lower cards in a compact (low) window.
+    readonly property real spacing: compact ? 14 : 16
     readonly property real cardWidth: DisplayRules.cardWidth(width, columns, spacing)
-    readonly property real cardHeight: compact ? Theme.accountCardHeightCompact : Theme.accountCardHeight
+    readonly property real cardHeight: compact ? 158 : 178
 
     clip: true
     contentWidth: width

@@ -21,29 +21,27 @@ RowLayout {
         Layout.preferredHeight: Theme.avatarSize
         Layout.alignment: Qt.AlignTop
         radius: Theme.avatarSize / 2
-        color: Theme.avatarFill
+        // Frosted white on the card's gradient.
+        color: Qt.rgba(1, 1, 1, 0.62)
         borderWidth: 1
-        borderColor: Theme.avatarBorder
-        Text {
+        borderColor: Qt.rgba(1, 1, 1, 0.76)
+        AppText {
             objectName: "account-avatar-" + root.uid
             anchors.centerIn: parent
             text: root.avatarText
             color: root.ink
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontBody
-            font.weight: Theme.fontWeight(800)
+            weight: 800
         }
     }
     ColumnLayout {
         spacing: Theme.spacingTight
         Layout.fillWidth: true
-        Text {
+        AppText {
             objectName: "account-name-" + root.uid
             text: root.displayName
             color: Theme.cardInk
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontHeading
-            font.weight: Theme.fontWeight(700)
+            size: Theme.fontHeading
+            weight: 700
             maximumLineCount: 1
             elide: Text.ElideRight
             Layout.fillWidth: true
@@ -62,15 +60,15 @@ RowLayout {
                 objectName: "account-type-" + root.uid
                 label: "账号类型"
                 value: root.typeText
-                color: Theme.accountTypeChip
-                textColor: Theme.accountTypeChipText
+                color: "#D8F3EE"
+                textColor: "#12695E"
             }
             AccountMetaChip {
                 objectName: "subscription-type-" + root.uid
                 label: "订阅类型"
                 value: root.editionText
-                color: Theme.subscriptionChip
-                textColor: Theme.subscriptionChipText
+                color: "#FFE3AC"
+                textColor: "#784800"
             }
         }
     }

@@ -8,26 +8,26 @@ RoundedBox {
     property string label
     property string value
     property color textColor
+    readonly property real padding: 7
 
-    implicitWidth: Math.min(Theme.chipMaxWidth, valueText.implicitWidth + 2 * Theme.chipPadding)
-    implicitHeight: Theme.chipHeight
+    implicitWidth: Math.min(112, valueText.implicitWidth + 2 * padding)
+    implicitHeight: 22
     radius: Theme.radiusSmall
     Accessible.role: Accessible.StaticText
     Accessible.name: label + "：" + value
     readonly property string toolTipText: label + "：" + value
 
-    Text {
+    AppText {
         id: valueText
         anchors.fill: parent
-        anchors.leftMargin: Theme.chipPadding
-        anchors.rightMargin: Theme.chipPadding
+        anchors.leftMargin: chip.padding
+        anchors.rightMargin: chip.padding
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: Text.AlignHCenter
         text: chip.value
         color: chip.textColor
-        font.family: Theme.fontFamily
-        font.pixelSize: Theme.fontCaption
-        font.bold: true
+        size: Theme.fontCaption
+        weight: Font.Bold
         maximumLineCount: 1
         elide: Text.ElideRight
     }

@@ -31,7 +31,8 @@ Item {
         Rectangle {
             Layout.preferredWidth: 1
             Layout.fillHeight: true
-            color: Theme.sidebarDivider
+            // The line between the sidebar and the content.
+            color: Qt.rgba(0, 0, 0, 0.08)
         }
 
         Item {
@@ -53,7 +54,7 @@ Item {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
-                height: Theme.busyBarHeight
+                height: 2
                 clip: true
                 visible: switcher.busy
                 z: 2
@@ -67,7 +68,8 @@ Item {
                         loops: Animation.Infinite
                         from: -runner.width
                         to: busyBar.width
-                        duration: Theme.busyBarCycleMs
+                        // One pass.
+                        duration: 1200
                     }
                 }
             }
@@ -77,8 +79,9 @@ Item {
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
                 anchors.horizontalCenter: parent.horizontalCenter
-                anchors.topMargin: content.compact ? Theme.pageTopPaddingCompact : Theme.pageTopPadding
-                width: Math.min(Theme.pageMaxWidth, content.width - 2 * Theme.pagePadding)
+                // At most 1240 wide; less room above the header on a compact page.
+                anchors.topMargin: content.compact ? 18 : 28
+                width: Math.min(1240, content.width - 2 * Theme.pagePadding)
                 spacing: content.compact ? Theme.spacingMedium : Theme.spacingBlocks
 
                 PageHeader {
@@ -86,8 +89,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.leftMargin: Theme.contentInset
                     Layout.rightMargin: Theme.contentInset
-                    Layout.bottomMargin: content.compact ? Theme.pageHeaderBottomMarginCompact
-                                                         : Theme.pageHeaderBottomMargin
+                    Layout.bottomMargin: content.compact ? 2 : 8
                 }
                 // A banner is made only while it has a message to show.
                 Loader {
@@ -164,12 +166,11 @@ Item {
         id: accountsBody
         ColumnLayout {
             spacing: content.compact ? Theme.spacingTiny : Theme.spacingSmall
-            Text {
+            AppText {
                 text: "已保存账号"
                 color: Theme.onSurface
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontHeading
-                font.weight: Theme.fontWeight(600)
+                size: Theme.fontHeading
+                weight: 600
                 Layout.leftMargin: Theme.contentInset
             }
             AccountGrid {

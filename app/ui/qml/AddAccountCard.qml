@@ -24,15 +24,16 @@ PressTilt {
         background: GradientBox {
             radius: Theme.radiusCard
             direction: GradientBox.Diagonal
-            colors: Theme.addCardGradient
+            colors: Theme.plainCardGradient
             stops: [0, 0.56, 1]
             borderWidth: 1
-            borderColor: button.enabled ? Theme.addCardBorder : Theme.addCardBorderDisabled
+            borderColor: button.enabled ? Theme.withAlpha(Theme.primary, 0.46) : Theme.withAlpha(Theme.disabled, 0.22)
         }
         contentItem: Item {
             ColumnLayout {
                 anchors.centerIn: parent
                 spacing: Theme.spacingMedium
+                // A circle the size of an avatar.
                 Item {
                     Layout.preferredWidth: Theme.avatarSize
                     Layout.preferredHeight: Theme.avatarSize
@@ -44,18 +45,16 @@ PressTilt {
                     }
                     AppIcon {
                         anchors.centerIn: parent
-                        width: Theme.addCardIconSize
-                        height: Theme.addCardIconSize
+                        width: 20
+                        height: 20
                         name: "plus"
                         color: button.enabled ? Theme.onAccent : Theme.disabled
                     }
                 }
-                Text {
+                AppText {
                     text: "添加账号"
-                    color: button.enabled ? Theme.addCardText : Theme.disabled
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontBody
-                    font.bold: true
+                    color: button.enabled ? "#245EAD" : Theme.disabled
+                    weight: Font.Bold
                     Layout.alignment: Qt.AlignHCenter
                 }
             }

@@ -3,17 +3,17 @@ import QtQuick.Controls.Basic
 import Tavrolin
 
 // The action at the foot of an account's card (switch to it, save it): an outlined button
-// with an icon before its text.
+// with an icon before its text, frosted on the card's gradient.
 FocusButton {
     id: button
     property string iconName
 
-    implicitHeight: Theme.switchButtonHeight
-    leftPadding: Theme.switchButtonLeadingPadding
-    rightPadding: Theme.switchButtonTrailingPadding
+    implicitHeight: 34
+    leftPadding: 12
+    rightPadding: 14
     background: RoundedBox {
         radius: Theme.radiusControl
-        color: button.hovered && button.enabled ? Theme.switchButtonHover : Theme.switchButtonFill
+        color: button.hovered && button.enabled ? Qt.rgba(1, 1, 1, 0.62) : Qt.rgba(1, 1, 1, 0.42)
         borderWidth: 1
         borderColor: Theme.outline
     }
@@ -26,13 +26,12 @@ FocusButton {
             name: button.iconName
             color: button.enabled ? Theme.primary : Theme.disabled
         }
-        Text {
+        AppText {
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
             color: button.enabled ? Theme.primary : Theme.disabled
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontLabel
-            font.weight: Theme.fontWeight(600)
+            size: Theme.fontLabel
+            weight: 600
         }
     }
 }

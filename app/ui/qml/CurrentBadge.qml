@@ -4,11 +4,12 @@ import Tavrolin
 
 // Marks the account WorkBuddy is signed in with.
 RoundedBox {
+    readonly property real size: 30
     objectName: "current-account-indicator"
-    implicitWidth: Theme.currentBadgeSize
-    implicitHeight: Theme.currentBadgeSize
-    radius: Theme.currentBadgeSize / 2
-    color: Theme.currentBadgeFill
+    implicitWidth: size
+    implicitHeight: size
+    radius: size / 2
+    color: Theme.withAlpha(Theme.cardInk, 0.9)
     Accessible.role: Accessible.StaticText
     Accessible.name: "当前账号"
     readonly property string toolTipText: "当前账号"

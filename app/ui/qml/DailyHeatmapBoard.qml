@@ -11,6 +11,7 @@ Item {
     readonly property real boardWidth: StatisticsLayout.boardWidth(width)
     readonly property real cellSize: StatisticsLayout.cellSize(boardWidth)
     readonly property real gridHeight: StatisticsLayout.gridHeight(boardWidth)
+    readonly property color weekdayColor: "#667085"
 
     Item {
         id: column
@@ -18,39 +19,41 @@ Item {
         height: board.implicitHeight
         anchors.horizontalCenter: parent.horizontalCenter
 
+        // The month and its buttons; 8 below it come the weekdays, 5 below those the days.
         Row {
             id: header
+            readonly property real buttonSize: 30
             anchors.right: parent.right
-            height: Theme.heatmapHeaderHeight
+            height: 34
             IconButton {
                 objectName: "statistic-month-previous-" + board.model.title
                 anchors.verticalCenter: parent.verticalCenter
-                width: Theme.heatmapMonthButtonSize
-                height: Theme.heatmapMonthButtonSize
+                width: header.buttonSize
+                height: header.buttonSize
                 iconName: "chevron-left"
                 iconColor: board.model.accent
                 toolTipText: "上个月"
                 onClicked: board.model.changeMonth(-1)
             }
-            Text {
+            AppText {
                 objectName: "statistic-month-title-" + board.model.title
                 anchors.verticalCenter: parent.verticalCenter
-                width: Theme.heatmapMonthTitleWidth
+                width: 82
                 text: board.model.monthTitle
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.cardInk
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontSmall
-                font.bold: true
+                size: Theme.fontSmall
+                weight: Font.Bold
             }
             IconButton {
                 objectName: "statistic-month-next-" + board.model.title
                 anchors.verticalCenter: parent.verticalCenter
-                width: Theme.heatmapMonthButtonSize
-                height: Theme.heatmapMonthButtonSize
+                width: header.buttonSize
+                height: header.buttonSize
                 iconName: "chevron-right"
                 iconColor: board.model.accent
-                disabledColor: Theme.heatmapMonthButtonDisabled
+                // When there is no next month.
+                disabledColor: Theme.withAlpha(board.weekdayColor, 0.3)
                 toolTipText: "下个月"
                 enabled: board.model.nextMonthEnabled
                 onClicked: board.model.changeMonth(1)
@@ -59,36 +62,34 @@ Item {
 
         Item {
             id: weekdays
-            y: header.height + Theme.heatmapHeaderGap
+            y: header.height + 8
             width: parent.width
             height: weekdayProbe.height
             Repeater {
                 model: ["一", "二", "三", "四", "五", "六", "日"]
-                Text {
+                AppText {
                     required property int index
                     required property string modelData
-                    x: index * (board.cellSize + Theme.heatmapCellGap)
+                    x: StatisticsLayout.cellOrigin(0, index, board.cellSize).x
                     width: board.cellSize
                     text: modelData
                     horizontalAlignment: Text.AlignHCenter
-                    color: Theme.heatmapWeekdayText
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontMicro
-                    font.weight: Theme.fontWeight(600)
+                    color: board.weekdayColor
+                    size: Theme.fontMicro
+                    weight: 600
                 }
             }
-            Text {
+            AppText {
                 id: weekdayProbe
                 visible: false
                 text: "一"
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontMicro
-                font.weight: Theme.fontWeight(600)
+                size: Theme.fontMicro
+                weight: 600
             }
         }
         Item {
             id: grid
-            y: weekdays.y + weekdays.height + Theme.heatmapWeekdayGap
+            y: weekdays.y + weekdays.height + 5
             width: parent.width
             height: board.gridHeight
 
@@ -103,68 +104,72 @@ Item {
         }
     }
 
-    // Above everything in the board; it never takes pointer events.
+    // Above everything in the board; it never takes pointer events. A dark box whatever the
+    // appearance, with the day's date above its value beside a dot in the card's accent.
     Item {
         id: popover
         objectName: "statistic-day-popover-" + board.model.title
         z: 10
         enabled: false
         readonly property var placement: StatisticsLayout.popoverPlacement(board.model.popoverAnchor, board.width)
+        readonly property real paddingHorizontal: 12
+        readonly property real paddingVertical: 10
+        readonly property real dotSize: 7
+        readonly property real dotGap: 7
+        readonly property color fill: "#1B2330"
         visible: board.model.popoverShown
         x: placement.left
         y: placement.top
         width: placement.width
-        height: popoverLines.implicitHeight + 2 * Theme.heatmapPopoverPaddingVertical
+        height: popoverLines.implicitHeight + 2 * paddingVertical
         property alias dateText: dateLine.text
         property alias valueText: valueLine.text
 
         BoxShadow {
             anchors.fill: parent
             boxRadius: Theme.radiusCard
-            offsetY: Theme.heatmapPopoverShadowOffset
-            blur: Theme.heatmapPopoverShadowBlur
-            color: Theme.heatmapPopoverShadow
+            offsetY: 8
+            blur: 18
+            color: Qt.rgba(0, 0, 0, 0.26)
         }
         RoundedBox {
             anchors.fill: parent
             radius: Theme.radiusCard
-            color: Theme.heatmapPopoverFill
+            color: Theme.withAlpha(popover.fill, 0.96)
             borderWidth: 1
-            borderColor: Theme.heatmapPopoverBorder
+            borderColor: Qt.rgba(1, 1, 1, 0.12)
         }
         Column {
             id: popoverLines
-            x: Theme.heatmapPopoverPaddingHorizontal
-            y: Theme.heatmapPopoverPaddingVertical
-            width: parent.width - 2 * Theme.heatmapPopoverPaddingHorizontal
-            spacing: Theme.heatmapPopoverLineSpacing
-            Text {
+            x: popover.paddingHorizontal
+            y: popover.paddingVertical
+            width: parent.width - 2 * popover.paddingHorizontal
+            spacing: 5
+            AppText {
                 id: dateLine
                 width: parent.width
                 text: board.model.popoverDateText
-                color: Theme.heatmapPopoverDateText
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontCaption
-                font.weight: Theme.fontWeight(500)
+                color: Qt.rgba(1, 1, 1, 0.72)
+                size: Theme.fontCaption
+                weight: 500
                 elide: Text.ElideRight
             }
             Row {
-                spacing: Theme.heatmapPopoverDotGap
+                spacing: popover.dotGap
                 RoundedBox {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Theme.heatmapPopoverDotSize
-                    height: Theme.heatmapPopoverDotSize
-                    radius: Theme.heatmapPopoverDotSize / 2
+                    width: popover.dotSize
+                    height: popover.dotSize
+                    radius: popover.dotSize / 2
                     color: board.model.accent
                 }
-                Text {
+                AppText {
                     id: valueLine
-                    width: popoverLines.width - (Theme.heatmapPopoverDotSize + Theme.heatmapPopoverDotGap)
+                    width: popoverLines.width - (popover.dotSize + popover.dotGap)
                     text: board.model.popoverValueText
-                    color: Theme.heatmapPopoverValueText
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontLabel
-                    font.weight: Theme.fontWeight(800)
+                    color: "white"
+                    size: Theme.fontLabel
+                    weight: 800
                     maximumLineCount: 1
                     elide: Text.ElideRight
                 }

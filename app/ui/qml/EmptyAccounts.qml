@@ -13,31 +13,28 @@ Item {
     ColumnLayout {
         anchors.horizontalCenter: parent.horizontalCenter
         y: Math.max(0, (root.height - implicitHeight) / 2)
-        width: Math.min(Theme.emptyStateMaxWidth, root.width)
+        width: Math.min(360, root.width)
         spacing: Theme.spacingLarge
 
         AccountEmptyIllustration {
-            Layout.preferredWidth: Theme.emptyIllustrationWidth
-            Layout.preferredHeight: Theme.emptyIllustrationHeight
+            Layout.preferredWidth: 104
+            Layout.preferredHeight: 83.2
             Layout.alignment: Qt.AlignHCenter
             surface: Theme.surface
             outlineVariant: Theme.outline
             secondaryText: Theme.secondaryText
             accent: Theme.primary
         }
-        Text {
+        AppText {
             text: "还没有保存任何账号"
             color: Theme.onSurface
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontHeading
-            font.weight: Theme.fontWeight(600)
+            size: Theme.fontHeading
+            weight: 600
             Layout.alignment: Qt.AlignHCenter
         }
-        Text {
+        AppText {
             text: "打开 WorkBuddy 登录后，点这里把当前登录态存到 Tavrolin，之后就能一键来回切换。"
             color: Theme.secondaryText
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontBody
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
@@ -71,13 +68,12 @@ Item {
                         name: "plus"
                         color: add.enabled ? Theme.onAccent : Theme.disabled
                     }
-                    Text {
+                    AppText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: add.text
                         color: add.enabled ? Theme.onAccent : Theme.disabled
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.fontLabel
-                        font.weight: Theme.fontWeight(600)
+                        size: Theme.fontLabel
+                        weight: 600
                     }
                 }
             }

@@ -21,7 +21,8 @@ Item {
     readonly property real emphasisTarget: card.emphasisTarget(day, card.hoveredDay)
     readonly property point direction: card.moveDirection(day, card.hoveredDay)
     readonly property var emphasis: card.emphasisLook(emphasisTarget, card.accent)
-    readonly property int duration: Theme.reduceMotion ? 0 : Theme.cellMotionMs
+    // How long a change of look takes.
+    readonly property int duration: Theme.reduceMotion ? 0 : 150
 
     objectName: key
     x: origin.x
@@ -56,8 +57,8 @@ Item {
             anchors.fill: parent
             visible: cell.shownShadow.a > 0.001
             boxRadius: Theme.radiusSmall
-            offsetY: Theme.heatmapCellShadowOffset
-            blur: Theme.heatmapCellShadowBlur
+            offsetY: 4
+            blur: 10
             color: cell.shownShadow
         }
         RoundedBox {
@@ -67,18 +68,17 @@ Item {
             borderWidth: cell.shownBorderWidth
             borderColor: cell.shownBorder
         }
-        Text {
+        AppText {
             id: number
             anchors.centerIn: parent
             text: cell.day
             color: cell.numberColor
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontMicro
-            font.weight: Theme.fontWeight(cell.emphasis.weight)
+            size: Theme.fontMicro
+            weight: cell.emphasis.weight
             lineHeight: 1
             // A dark rim keeps a light number readable on a strong cell.
             style: cell.numberShadowed ? Text.Outline : Text.Normal
-            styleColor: Theme.heatmapNumberShadow
+            styleColor: Qt.rgba(0, 0, 0, 0.2)
         }
     }
 

@@ -9,11 +9,11 @@ Item {
     property color iconColor: Theme.onSurface
     property color disabledColor: Theme.disabled
     property string toolTipText
-    property real iconSize: Theme.iconButtonIconSize
+    property real iconSize: 18
     signal clicked()
 
-    implicitWidth: Theme.iconButtonSize
-    implicitHeight: Theme.iconButtonSize
+    implicitWidth: 34
+    implicitHeight: 34
     Accessible.role: Accessible.Button
     Accessible.name: toolTipText
 
@@ -26,7 +26,7 @@ Item {
         onClicked: control.clicked()
         background: RoundedBox {
             radius: Math.min(button.width, button.height) / 2
-            color: button.hovered && button.enabled ? Theme.iconButtonHover : "transparent"
+            color: button.hovered && button.enabled ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
         }
         contentItem: Item {
             AppIcon {

@@ -2,13 +2,15 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tavrolin
 
-// One sidebar entry; usable at any time, also while an operation runs.
+// One sidebar entry; usable at any time, also while an operation runs. The selected one sits
+// on a gradient with a shadow.
 FocusButton {
     id: item
     property string iconName
     property bool selected: false
+    readonly property color contentColor: selected ? "white" : "#AEB7C5"
 
-    implicitHeight: Theme.navigationItemHeight
+    implicitHeight: 44
     cornerRadius: Theme.radiusCard
     checkable: false
     checked: selected
@@ -20,9 +22,9 @@ FocusButton {
             anchors.fill: selectedBackground
             visible: item.selected
             boxRadius: Theme.radiusCard
-            offsetY: Theme.navigationShadowOffset
-            blur: Theme.navigationShadowBlur
-            color: Theme.navigationSelectedShadow
+            offsetY: 3
+            blur: 10
+            color: "#402F6FED"
         }
         GradientBox {
             id: selectedBackground
@@ -30,32 +32,30 @@ FocusButton {
             visible: item.selected
             direction: GradientBox.Horizontal
             radius: Theme.radiusCard
-            colors: Theme.navigationSelectedGradient
+            colors: ["#0A9E8D", "#2F6FED"]
         }
         RoundedBox {
             anchors.fill: parent
             radius: Theme.radiusCard
             visible: !item.selected && item.hovered
-            color: Theme.navigationHover
+            color: Qt.rgba(1, 1, 1, 0.05)
         }
     }
     contentItem: Row {
-        leftPadding: Theme.navigationItemPadding
+        leftPadding: 14
         spacing: Theme.spacingMedium
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter
-            width: Theme.navigationIconSize
-            height: Theme.navigationIconSize
+            width: 19
+            height: 19
             name: item.iconName
-            color: item.selected ? Theme.navigationSelectedText : Theme.navigationText
+            color: item.contentColor
         }
-        Text {
+        AppText {
             anchors.verticalCenter: parent.verticalCenter
             text: item.text
-            color: item.selected ? Theme.navigationSelectedText : Theme.navigationText
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontBody
-            font.weight: Theme.fontWeight(item.selected ? 600 : Font.Normal)
+            color: item.contentColor
+            weight: item.selected ? 600 : Font.Normal
         }
     }
 }

@@ -12,15 +12,15 @@ RowLayout {
     spacing: Theme.spacingLarge
 
     GradientBox {
-        Layout.preferredWidth: Theme.sectionBadgeSize
-        Layout.preferredHeight: Theme.sectionBadgeSize
+        Layout.preferredWidth: 38
+        Layout.preferredHeight: 38
         Layout.alignment: Qt.AlignTop
         radius: Theme.radiusCard
-        colors: header.statisticsShown ? Theme.statisticsGradient : Theme.accountsGradient
+        colors: header.statisticsShown ? ["#FF914D", "#7A5AF8"] : Theme.accountsGradient
         AppIcon {
             anchors.centerIn: parent
-            width: Theme.sectionBadgeIconSize
-            height: Theme.sectionBadgeIconSize
+            width: 21
+            height: 21
             name: header.accounts ? "manage-accounts" : header.settings ? "settings" : "data-usage"
             color: Theme.onAccent
         }
@@ -28,22 +28,20 @@ RowLayout {
     ColumnLayout {
         spacing: Theme.spacingLines
         Layout.fillWidth: true
-        Text {
+        AppText {
             objectName: "section-title"
             text: header.accounts ? "账号" : header.settings ? "设置" : "统计"
             color: Theme.onSurface
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontPageTitle
-            font.bold: true
+            size: Theme.fontPageTitle
+            weight: Font.Bold
         }
-        Text {
+        AppText {
             objectName: "section-subtitle"
             text: header.accounts ? "通过浏览器授权 WorkBuddy 账号，之后可以快速切换。"
                 : header.settings ? "修改后立即保存，对窗口和菜单栏都生效。"
                                   : "本机记录会随 WorkBuddy 的使用情况自动更新。"
             color: Theme.secondaryText
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSmall
+            size: Theme.fontSmall
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }

@@ -9,6 +9,8 @@ Item {
     property bool tiltEnabled: true
     property alias tiltState: tiltState
     default property alias content: card.data
+    // Its opacity follows the tilt.
+    readonly property color shadowColor: "#1A2740"
 
     PressTiltState {
         id: tiltState
@@ -57,7 +59,7 @@ Item {
                     boxRadius: Theme.radiusCard
                     offsetY: tilt.shownShadowOffset
                     blur: tilt.shownShadowBlur
-                    color: Theme.withAlpha(Theme.tiltShadow, tilt.shownShadowOpacity)
+                    color: Theme.withAlpha(tilt.shadowColor, tilt.shownShadowOpacity)
                 }
 
                 Item {

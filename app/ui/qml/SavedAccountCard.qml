@@ -25,87 +25,66 @@ PressTilt {
     tiltKey: "account-tilt-" + root.uid
     tiltEnabled: true
 
-    GradientBox {
+    AccountCardFrame {
         objectName: "account-card-" + root.uid
         anchors.fill: parent
-        radius: Theme.radiusCard
-        direction: GradientBox.Diagonal
         colors: root.colors
         stops: [0, 0.52, 1]
-        borderWidth: root.current ? Theme.currentCardBorderWidth : 1
-        borderColor: root.current ? Theme.primary : Theme.accountCardBorder
+        compact: root.compact
+        outlined: root.current
+        restingBorderColor: Qt.rgba(1, 1, 1, 0.66)
 
-        ColumnLayout {
-            anchors.fill: parent
-            anchors.margins: Theme.accountCardPadding
-            anchors.topMargin: root.compact ? Theme.accountCardTopPaddingCompact : Theme.accountCardPadding
-            anchors.bottomMargin: root.compact ? Theme.accountCardBottomPaddingCompact : Theme.accountCardBottomPadding
-            spacing: 0
-
-            RowLayout {
-                spacing: Theme.spacingLarge
+        RowLayout {
+            spacing: Theme.spacingLarge
+            Layout.fillWidth: true
+            AccountHeading {
+                uid: root.uid
+                displayName: root.displayName
+                avatarText: root.avatarText
+                typeText: root.typeText
+                editionText: root.editionText
+                ink: root.ink
                 Layout.fillWidth: true
-                AccountHeading {
-                    uid: root.uid
-                    displayName: root.displayName
-                    avatarText: root.avatarText
-                    typeText: root.typeText
-                    editionText: root.editionText
-                    ink: root.ink
-                    Layout.fillWidth: true
-                }
-                IconButton {
-                    objectName: "delete-account-" + root.uid
-                    Layout.alignment: Qt.AlignTop
-                    iconName: "delete"
-                    iconColor: Theme.cardInk
-                    toolTipText: root.current ? "当前账号不能删除" : "删除账号"
-                    enabled: !root.busy && !root.current
-                    onClicked: root.deleteRequested(root.uid, root.displayName)
-                }
             }
-
-            Item {
-                Layout.fillHeight: true
-            }
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 1
-                color: Theme.accountCardDivider
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.topMargin: root.compact ? Theme.accountCardFooterGapCompact : Theme.accountCardFooterGap
-                ColumnLayout {
-                    spacing: Theme.spacingLines
-                    Layout.fillWidth: true
-                    Text {
-                        text: "剩余积分"
-                        color: Theme.accountCardLabel
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.fontSmall
-                    }
-                    // Meant in tabular digits, as are the statistics' figures; Qt 6.4 has no way to
-                    // ask a font for them (font features arrive in Qt 6.6), so digits keep the
-                    // font's own widths here and there.
-                    Text {
-                        objectName: "account-credits-" + root.uid
-                        text: root.creditsText
-                        color: Theme.cardInk
-                        font.family: Theme.fontFamily
-                        font.pixelSize: root.compact ? Theme.fontFigureLargeCompact : Theme.fontFigureLarge
-                        font.weight: Theme.fontWeight(800)
-                        maximumLineCount: 1
-                        elide: Text.ElideRight
-                        Layout.fillWidth: true
-                    }
-                }
-                Loader {
-                    Layout.alignment: Qt.AlignBottom
-                    sourceComponent: root.current ? badge : switchButton
-                }
+            IconButton {
+                objectName: "delete-account-" + root.uid
+                Layout.alignment: Qt.AlignTop
+                iconName: "delete"
+                iconColor: Theme.cardInk
+                toolTipText: root.current ? "当前账号不能删除" : "删除账号"
+                enabled: !root.busy && !root.current
+                onClicked: root.deleteRequested(root.uid, root.displayName)
             }
         }
+
+        foot: [
+            ColumnLayout {
+                spacing: Theme.spacingLines
+                Layout.fillWidth: true
+                AppText {
+                    text: "剩余积分"
+                    color: "#3D4A5C"
+                    size: Theme.fontSmall
+                }
+                // Meant in tabular digits, as are the statistics' figures; Qt 6.4 has no way to
+                // ask a font for them (font features arrive in Qt 6.6), so digits keep the
+                // font's own widths here and there.
+                AppText {
+                    objectName: "account-credits-" + root.uid
+                    text: root.creditsText
+                    color: Theme.cardInk
+                    size: root.compact ? 18 : 20
+                    weight: 800
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+            },
+            Loader {
+                Layout.alignment: Qt.AlignBottom
+                sourceComponent: root.current ? badge : switchButton
+            }
+        ]
     }
 
     Component {

@@ -17,29 +17,29 @@ Item {
 
     RoundedBox {
         id: card
-        width: Math.min(parent.width, Theme.settingsCardMaxWidth)
-        height: content.implicitHeight + 2 * Theme.settingsCardPadding
+        readonly property real padding: 18
+        width: Math.min(parent.width, 640)
+        height: content.implicitHeight + 2 * padding
         radius: Theme.radiusCard
         color: Theme.surface
         borderWidth: 1
-        borderColor: Theme.statisticCardBorder
+        borderColor: Theme.cardBorder
 
         ColumnLayout {
             id: content
-            x: Theme.settingsCardPadding
-            y: Theme.settingsCardPadding
-            width: card.width - 2 * Theme.settingsCardPadding
+            x: card.padding
+            y: card.padding
+            width: card.width - 2 * card.padding
             spacing: Theme.spacingMedium
 
             RowLayout {
                 spacing: Theme.spacingMedium
                 Layout.fillWidth: true
-                Text {
+                AppText {
                     text: "积分不足提醒"
                     color: Theme.onSurface
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontHeading
-                    font.weight: Theme.fontWeight(600)
+                    size: Theme.fontHeading
+                    weight: 600
                     Layout.fillWidth: true
                 }
                 Switch {
@@ -56,22 +56,19 @@ Item {
                     }
                 }
             }
-            Text {
+            AppText {
                 text: "当前账号的剩余积分低于下限时，菜单栏图标提醒一次，并指出积分最多的账号；积分回到下限以上后再次低于下限时才会再提醒。"
                 color: Theme.secondaryText
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontSmall
+                size: Theme.fontSmall
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
             RowLayout {
                 spacing: Theme.spacingMedium
                 enabled: settings.available && settings.lowCreditsWarning
-                Text {
+                AppText {
                     text: "提醒下限"
                     color: parent.enabled ? Theme.onSurface : Theme.disabled
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontBody
                 }
                 SpinBox {
                     id: thresholdBox
@@ -89,20 +86,17 @@ Item {
                         value = Qt.binding(() => settings.lowCreditsThreshold)
                     }
                 }
-                Text {
+                AppText {
                     text: "积分"
                     color: parent.enabled ? Theme.secondaryText : Theme.disabled
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontBody
                 }
             }
-            Text {
+            AppText {
                 objectName: "settings-error"
                 visible: settings.errorText !== ""
                 text: settings.errorText
                 color: Theme.error
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontSmall
+                size: Theme.fontSmall
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }

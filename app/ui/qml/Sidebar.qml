@@ -10,29 +10,28 @@ GradientBox {
     required property string appVersion
     required property string appBuild
     direction: GradientBox.Vertical
-    colors: Theme.sidebarGradient
+    colors: ["#20242B", "#171A20"]
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: Theme.sidebarPadding
-        anchors.topMargin: Theme.sidebarTopPadding
+        anchors.margins: 16
+        anchors.topMargin: 22
         spacing: Theme.spacingSmall
 
         RowLayout {
             spacing: Theme.spacingMedium
             Layout.fillWidth: true
-            Layout.bottomMargin: Theme.sidebarBrandBottomMargin
+            Layout.bottomMargin: 18
             TavrolinLogo {
                 objectName: "sidebar-logo"
-                Layout.preferredWidth: Theme.sidebarLogoSize
-                Layout.preferredHeight: Theme.sidebarLogoSize
+                Layout.preferredWidth: 32
+                Layout.preferredHeight: 32
             }
-            Text {
+            AppText {
                 text: "Tavrolin"
-                color: Theme.sidebarTitle
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontBrand
-                font.bold: true
+                color: "white"
+                size: 17
+                weight: Font.Bold
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 Layout.fillWidth: true

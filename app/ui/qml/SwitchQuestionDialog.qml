@@ -5,7 +5,7 @@ import Tavrolin
 
 // Asks before a switch would lose the login state of the signed-in account that is not saved:
 // save it first, switch without it, or stay.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "switch-question"
     required property AccountSwitcherModel model
@@ -13,69 +13,19 @@ Dialog {
     property string text
     signal answered(string uid, bool save)
 
-    modal: true
-    dim: true
-    focus: true
-    width: Math.min(Theme.dialogMaxWidth, parent ? parent.width - 2 * Theme.dialogWindowMargin : Theme.dialogMaxWidth)
-    anchors.centerIn: parent
-    padding: Theme.dialogPadding
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-
-    // Raised well above the window (elevation 12): a wide soft shadow below the box.
-    background: Item {
-        BoxShadow {
-            anchors.fill: box
-            boxRadius: box.radius
-            offsetY: Theme.dialogShadowOffset
-            blur: Theme.dialogShadowBlur
-            color: Theme.dialogShadow
-        }
-        RoundedBox {
-            id: box
-            anchors.fill: parent
-            radius: Theme.radiusDialog
-            color: Theme.surface
-            borderWidth: 1
-            borderColor: Theme.outline
-        }
-    }
-
-    component TextButton: FocusButton {
-        id: textButton
-        implicitHeight: Theme.buttonHeight
-        verticalPadding: Theme.buttonPaddingVertical
-        horizontalPadding: Theme.buttonPaddingHorizontal
-        background: RoundedBox {
-            radius: Theme.radiusControl
-            color: textButton.hovered && textButton.enabled ? Theme.textButtonHover : "transparent"
-        }
-        contentItem: Text {
-            text: textButton.text
-            color: textButton.enabled ? Theme.primary : Theme.disabled
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontLabel
-            font.weight: Theme.fontWeight(600)
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-    }
-
     contentItem: ColumnLayout {
         spacing: Theme.spacingBlocks
-        Text {
+        AppText {
             objectName: "switch-question-title"
             text: dialog.model.questionTitle
             color: Theme.onSurface
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontTitle
-            font.bold: true
+            size: Theme.fontTitle
+            weight: Font.Bold
         }
-        Text {
+        AppText {
             objectName: "switch-question-text"
             text: dialog.text
             color: Theme.onSurface
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontBody
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -106,12 +56,11 @@ Dialog {
                     radius: Theme.radiusControl
                     color: save.enabled ? Theme.primary : Theme.disabledFill
                 }
-                contentItem: Text {
+                contentItem: AppText {
                     text: save.text
                     color: save.enabled ? Theme.onAccent : Theme.disabled
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontLabel
-                    font.weight: Theme.fontWeight(600)
+                    size: Theme.fontLabel
+                    weight: 600
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }

@@ -19,66 +19,45 @@ PressTilt {
     tiltKey: "unsaved-account-tilt"
     tiltEnabled: true
 
-    GradientBox {
+    AccountCardFrame {
         objectName: "unsaved-account-card"
         anchors.fill: parent
-        radius: Theme.radiusCard
-        direction: GradientBox.Diagonal
-        colors: Theme.addCardGradient
+        colors: Theme.plainCardGradient
         stops: [0, 0.56, 1]
-        borderWidth: Theme.currentCardBorderWidth
-        borderColor: Theme.primary
+        compact: root.compact
+        outlined: true
 
-        ColumnLayout {
-            anchors.fill: parent
-            anchors.margins: Theme.accountCardPadding
-            anchors.topMargin: root.compact ? Theme.accountCardTopPaddingCompact : Theme.accountCardPadding
-            anchors.bottomMargin: root.compact ? Theme.accountCardBottomPaddingCompact : Theme.accountCardBottomPadding
-            spacing: 0
-
-            AccountHeading {
-                uid: root.uid
-                displayName: root.displayName
-                avatarText: root.avatarText
-                typeText: root.typeText
-                editionText: root.editionText
-                ink: root.ink
-                Layout.fillWidth: true
-            }
-
-            Item {
-                Layout.fillHeight: true
-            }
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 1
-                color: Theme.accountCardDivider
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.topMargin: root.compact ? Theme.accountCardFooterGapCompact : Theme.accountCardFooterGap
-                Text {
-                    objectName: "unsaved-account-label"
-                    text: root.model.unsavedLabel
-                    color: Theme.cardInk
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontLabel
-                    font.weight: Theme.fontWeight(600)
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignVCenter
-                }
-                CardActionButton {
-                    objectName: "save-current-account"
-                    Layout.alignment: Qt.AlignBottom
-                    text: root.model.saving ? root.model.savingText : root.model.saveText
-                    iconName: root.model.saving ? "hourglass" : "plus"
-                    enabled: !root.model.busy
-                    onClicked: root.model.saveCurrentAccount()
-                }
-            }
+        AccountHeading {
+            uid: root.uid
+            displayName: root.displayName
+            avatarText: root.avatarText
+            typeText: root.typeText
+            editionText: root.editionText
+            ink: root.ink
+            Layout.fillWidth: true
         }
+
+        foot: [
+            AppText {
+                objectName: "unsaved-account-label"
+                text: root.model.unsavedLabel
+                color: Theme.cardInk
+                size: Theme.fontLabel
+                weight: 600
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+            },
+            CardActionButton {
+                objectName: "save-current-account"
+                Layout.alignment: Qt.AlignBottom
+                text: root.model.saving ? root.model.savingText : root.model.saveText
+                iconName: root.model.saving ? "hourglass" : "plus"
+                enabled: !root.model.busy
+                onClicked: root.model.saveCurrentAccount()
+            }
+        ]
     }
 }

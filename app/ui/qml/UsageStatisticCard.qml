@@ -14,9 +14,13 @@ Item {
     property string iconName
     property var background: []
 
-    readonly property real innerWidth: width - 2 * Theme.statisticCardPadding
+    readonly property real padding: 18
+    readonly property real iconTileSize: 32
+    // The band between the summary tiles and the heat map, with the divider in its middle.
+    readonly property real bodyGap: 28
+    readonly property real innerWidth: width - 2 * padding
     readonly property bool bodySideBySide: StatisticsLayout.bodySideBySide(innerWidth)
-    implicitHeight: content.implicitHeight + 2 * Theme.statisticCardPadding
+    implicitHeight: content.implicitHeight + 2 * padding
     height: implicitHeight
 
     UsageStatisticCardModel {
@@ -26,9 +30,9 @@ Item {
     BoxShadow {
         anchors.fill: frame
         boxRadius: Theme.radiusCard
-        offsetY: Theme.statisticCardShadowOffset
-        blur: Theme.statisticCardShadowBlur
-        color: Theme.cardShadow
+        offsetY: 1
+        blur: 6
+        color: "#1A19324D"
     }
     GradientBox {
         id: frame
@@ -38,47 +42,45 @@ Item {
         colors: card.background
         stops: [0, 0.56, 1]
         borderWidth: 1
-        borderColor: Theme.statisticCardBorder
+        borderColor: Theme.cardBorder
     }
 
     ColumnLayout {
         id: content
-        x: Theme.statisticCardPadding
-        y: Theme.statisticCardPadding
+        x: card.padding
+        y: card.padding
         width: card.innerWidth
         spacing: Theme.spacingBlocks
 
         RowLayout {
             spacing: Theme.spacingMedium
             Layout.fillWidth: true
-            Layout.preferredHeight: Theme.statisticIconTileSize
+            Layout.preferredHeight: card.iconTileSize
             RoundedBox {
-                Layout.preferredWidth: Theme.statisticIconTileSize
-                Layout.preferredHeight: Theme.statisticIconTileSize
+                Layout.preferredWidth: card.iconTileSize
+                Layout.preferredHeight: card.iconTileSize
                 radius: Theme.radiusCard
-                color: Theme.statisticIconTile
+                color: "white"
                 AppIcon {
                     anchors.centerIn: parent
-                    width: Theme.statisticIconSize
-                    height: Theme.statisticIconSize
+                    width: 18
+                    height: 18
                     name: card.iconName
                     color: card.accent
                 }
             }
-            Text {
+            AppText {
                 objectName: "statistic-card-title-" + card.title
                 text: card.title
                 color: Theme.cardInk
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontHeading
-                font.bold: true
+                size: Theme.fontHeading
+                weight: Font.Bold
             }
-            Text {
+            AppText {
                 objectName: "statistic-day-summary-" + card.title
                 text: cardModel.busiestDayText
-                color: Theme.statisticSummaryText
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontCaption
+                color: "#5A6577"
+                size: Theme.fontCaption
                 horizontalAlignment: Text.AlignRight
                 maximumLineCount: 1
                 elide: Text.ElideRight
@@ -96,7 +98,7 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: card.bodySideBySide
                                     ? Math.max(summary.implicitHeight, board.implicitHeight)
-                                    : summary.implicitHeight + Theme.statisticBodyGap + board.implicitHeight
+                                    : summary.implicitHeight + card.bodyGap + board.implicitHeight
 
             UsageSummaryGrid {
                 id: summary
@@ -108,13 +110,13 @@ Item {
                 id: divider
                 x: card.bodySideBySide ? body.summaryWidth : 0
                 y: card.bodySideBySide ? 0 : summary.height
-                width: card.bodySideBySide ? Theme.statisticBodyGap : body.width
-                height: card.bodySideBySide ? body.height : Theme.statisticBodyGap
+                width: card.bodySideBySide ? card.bodyGap : body.width
+                height: card.bodySideBySide ? body.height : card.bodyGap
                 Rectangle {
                     anchors.centerIn: parent
                     width: card.bodySideBySide ? 1 : parent.width
                     height: card.bodySideBySide ? parent.height : 1
-                    color: card.bodySideBySide ? Theme.statisticDividerVertical : Theme.statisticDividerHorizontal
+                    color: Theme.withAlpha(Theme.cardInk, card.bodySideBySide ? 0.12 : 0.11)
                 }
             }
             DailyHeatmapBoard {

@@ -6,7 +6,9 @@ Item {
     id: summary
     required property UsageStatisticCardModel model
     readonly property real tileWidth: Math.max(0, (width - grid.spacing) / 2)
-    implicitHeight: 2 * tileWidth / Theme.summaryTileAspectRatio + grid.spacing
+    // A tile's width over its height.
+    readonly property real tileAspectRatio: 1.45
+    implicitHeight: 2 * tileWidth / tileAspectRatio + grid.spacing
 
     Grid {
         id: grid
@@ -18,7 +20,7 @@ Item {
             UsageSummaryTile {
                 required property var modelData
                 width: summary.tileWidth
-                height: summary.tileWidth / Theme.summaryTileAspectRatio
+                height: summary.tileWidth / summary.tileAspectRatio
                 title: summary.model.title
                 period: modelData.name
                 label: modelData.label

@@ -40,8 +40,8 @@ Item {
             anchors.fill: parent
             visible: tile.shownShadow.a > 0.001
             boxRadius: Theme.radiusCard
-            offsetY: Theme.summaryTileShadowOffset
-            blur: Theme.summaryTileShadowBlur
+            offsetY: 5
+            blur: 12
             color: tile.shownShadow
         }
         RoundedBox {
@@ -53,34 +53,33 @@ Item {
         }
         Column {
             anchors.fill: parent
-            anchors.margins: Theme.summaryTilePadding
-            // The content centred by its usual height, a little above the middle.
-            anchors.topMargin: Math.max(Theme.summaryTileMinTopPadding,
-                                        (tile.height - Theme.summaryTileContentHeight) / 2 - 2)
+            anchors.margins: 10
+            // The content centred by its usual height (48), a little above the middle, and at
+            // least 6 from the top.
+            anchors.topMargin: Math.max(6, (tile.height - 48) / 2 - 2)
             spacing: Theme.spacingTiny
-            Text {
+            AppText {
                 text: tile.label
                 color: tileState.label
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontSmall
-                font.weight: Theme.fontWeight(600)
+                size: Theme.fontSmall
+                weight: 600
             }
-            Text {
+            // The total shrinks to fit, down to 8.
+            AppText {
                 objectName: "statistic-summary-value-" + tile.title + "-" + tile.period
                 width: parent.width
                 text: tile.value
                 color: Theme.cardInk
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontFigure
-                font.weight: Theme.fontWeight(800)
+                size: 16
+                weight: 800
                 fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: Theme.fontFigureMinimum
+                minimumPixelSize: 8
                 maximumLineCount: 1
                 horizontalAlignment: Text.AlignLeft
             }
             RoundedBox {
                 width: tile.shownBarWidth
-                height: Theme.summaryTileBarHeight
+                height: 2
                 radius: height / 2
                 color: tile.accent
                 opacity: tile.shownBarOpacity
