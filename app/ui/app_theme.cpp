@@ -198,11 +198,6 @@ QColor ThemeController::cardBorder()
     return ::withAlpha(Qt::white, 0.7);
 }
 
-QColor ThemeController::sidebarVersionText()
-{
-    return QColor(0x7D8795);
-}
-
 int ThemeController::toolTipDelayMs()
 {
     return 400;

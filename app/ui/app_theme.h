@@ -99,7 +99,6 @@ class ThemeController : public QObject {
     Q_PROPERTY(QVariantList plainCardGradient READ plainCardGradient CONSTANT)
     Q_PROPERTY(QColor cardBorder READ cardBorder CONSTANT)
     // The version label at the foot of the sidebar.
-    Q_PROPERTY(QColor sidebarVersionText READ sidebarVersionText CONSTANT)
 
     // The wait before a tooltip shows, in milliseconds.
     Q_PROPERTY(int toolTipDelayMs READ toolTipDelayMs CONSTANT)
@@ -155,8 +154,6 @@ class ThemeController : public QObject {
     Q_PROPERTY(int windowMinimumHeight READ windowMinimumHeight CONSTANT)
     Q_PROPERTY(qreal pagePadding READ pagePadding CONSTANT)
     Q_PROPERTY(qreal contentInset READ contentInset CONSTANT)
-    Q_PROPERTY(qreal startupErrorMaxWidth READ startupErrorMaxWidth CONSTANT)
-    Q_PROPERTY(qreal startupErrorIconSize READ startupErrorIconSize CONSTANT)
 
     // Controls: a button with a label (the dialogs' and the empty state's), the icon beside a
     // button's label or in a badge, an account's avatar (and the add card's icon circle,
@@ -193,7 +190,6 @@ public:
     [[nodiscard]] static QVariantList accountsGradient();
     [[nodiscard]] static QVariantList plainCardGradient();
     [[nodiscard]] static QColor cardBorder();
-    [[nodiscard]] static QColor sidebarVersionText();
 
     [[nodiscard]] static int toolTipDelayMs();
 
@@ -230,8 +226,6 @@ public:
     [[nodiscard]] static constexpr int windowMinimumHeight() { return WindowPlacement::minimumSize.height(); }
     [[nodiscard]] static constexpr qreal pagePadding() { return 24; }
     [[nodiscard]] static constexpr qreal contentInset() { return 8; }
-    [[nodiscard]] static constexpr qreal startupErrorMaxWidth() { return 460; }
-    [[nodiscard]] static constexpr qreal startupErrorIconSize() { return 32; }
 
     // Controls
     [[nodiscard]] static constexpr qreal buttonHeight() { return 36; }

@@ -20,14 +20,13 @@ Item {
         build: label.appBuild
     }
 
-    Text {
+    AppText {
         id: versionText
         visible: version.known
         text: version.text
-        color: Theme.sidebarVersionText
-        font.family: Theme.fontFamily
-        font.pixelSize: Theme.fontCaption
-        font.weight: Theme.fontWeight(Font.Medium)
+        color: "#7D8795"
+        size: Theme.fontCaption
+        weight: Font.Medium
         maximumLineCount: 1
     }
 

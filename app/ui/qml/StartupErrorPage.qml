@@ -7,34 +7,34 @@ Item {
     id: page
     objectName: "startup-error-page"
     property string errorText
+    readonly property real maxWidth: 460
+    readonly property real iconSize: 32
 
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(Theme.startupErrorMaxWidth, page.width - 2 * Theme.pagePadding)
+        width: Math.min(page.maxWidth, page.width - 2 * Theme.pagePadding)
         spacing: Theme.spacingLarge
 
         AppIcon {
             name: "error-outline"
             color: Theme.error
-            Layout.preferredWidth: Theme.startupErrorIconSize
-            Layout.preferredHeight: Theme.startupErrorIconSize
+            Layout.preferredWidth: page.iconSize
+            Layout.preferredHeight: page.iconSize
             Layout.alignment: Qt.AlignHCenter
         }
-        Text {
+        AppText {
             objectName: "startup-error-title"
             text: "Tavrolin 无法启动"
             color: Theme.onSurface
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontHeading
-            font.weight: Theme.fontWeight(600)
+            size: Theme.fontHeading
+            weight: 600
             Layout.alignment: Qt.AlignHCenter
         }
-        Text {
+        AppText {
             objectName: "startup-error-text"
             text: page.errorText
             color: Theme.secondaryText
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSmall
+            size: Theme.fontSmall
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
