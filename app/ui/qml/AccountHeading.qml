@@ -58,14 +58,14 @@ RowLayout {
             spacing: Theme.spacingTight
             AccountMetaChip {
                 objectName: "account-type-" + root.uid
-                label: "账号类型"
+                label: qsTr("账号类型")
                 value: root.typeText
                 color: "#D8F3EE"
                 textColor: "#12695E"
             }
             AccountMetaChip {
                 objectName: "subscription-type-" + root.uid
-                label: "订阅类型"
+                label: qsTr("订阅类型")
                 value: root.editionText
                 color: "#FFE3AC"
                 textColor: "#784800"

@@ -167,7 +167,7 @@ Item {
         ColumnLayout {
             spacing: content.compact ? Theme.spacingTiny : Theme.spacingSmall
             AppText {
-                text: "已保存账号"
+                text: qsTr("已保存账号")
                 color: Theme.onSurface
                 size: Theme.fontHeading
                 weight: 600

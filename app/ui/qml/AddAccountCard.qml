@@ -17,7 +17,7 @@ PressTilt {
         objectName: "add-account-card"
         anchors.fill: parent
         enabled: !root.busy
-        text: "添加账号"
+        text: qsTr("添加账号")
         cornerRadius: Theme.radiusCard
         onClicked: root.addRequested()
 
@@ -52,7 +52,7 @@ PressTilt {
                     }
                 }
                 AppText {
-                    text: "添加账号"
+                    text: qsTr("添加账号")
                     color: button.enabled ? "#245EAD" : Theme.disabled
                     weight: Font.Bold
                     Layout.alignment: Qt.AlignHCenter

@@ -11,8 +11,8 @@ RoundedBox {
     radius: size / 2
     color: Theme.withAlpha(Theme.cardInk, 0.9)
     Accessible.role: Accessible.StaticText
-    Accessible.name: "当前账号"
-    readonly property string toolTipText: "当前账号"
+    Accessible.name: qsTr("当前账号")
+    readonly property string toolTipText: qsTr("当前账号")
 
     AppIcon {
         anchors.centerIn: parent

@@ -32,7 +32,7 @@ Item {
                 height: header.buttonSize
                 iconName: "chevron-left"
                 iconColor: board.model.accent
-                toolTipText: "上个月"
+                toolTipText: qsTr("上个月")
                 onClicked: board.model.changeMonth(-1)
             }
             AppText {
@@ -54,7 +54,7 @@ Item {
                 iconColor: board.model.accent
                 // When there is no next month.
                 disabledColor: Theme.withAlpha(board.weekdayColor, 0.3)
-                toolTipText: "下个月"
+                toolTipText: qsTr("下个月")
                 enabled: board.model.nextMonthEnabled
                 onClicked: board.model.changeMonth(1)
             }
@@ -66,7 +66,8 @@ Item {
             width: parent.width
             height: weekdayProbe.height
             Repeater {
-                model: ["一", "二", "三", "四", "五", "六", "日"]
+                model: [qsTr("一", "Monday"), qsTr("二", "Tuesday"), qsTr("三", "Wednesday"), qsTr("四", "Thursday"),
+                        qsTr("五", "Friday"), qsTr("六", "Saturday"), qsTr("日", "Sunday")]
                 AppText {
                     required property int index
                     required property string modelData
@@ -82,7 +83,7 @@ Item {
             AppText {
                 id: weekdayProbe
                 visible: false
-                text: "一"
+                text: qsTr("一", "Monday")
                 size: Theme.fontMicro
                 weight: 600
             }

@@ -14,14 +14,14 @@ AppDialog {
     contentItem: ColumnLayout {
         spacing: Theme.spacingBlocks
         AppText {
-            text: "删除账号？"
+            text: qsTr("删除账号？")
             color: Theme.onSurface
             size: Theme.fontTitle
             weight: Font.Bold
         }
         AppText {
             objectName: "delete-dialog-text"
-            text: "将删除“" + dialog.displayName + "”的本地登录信息。"
+            text: qsTr("将删除“%1”的本地登录信息。").arg(dialog.displayName)
             color: Theme.onSurface
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -32,13 +32,13 @@ AppDialog {
             TextButton {
                 id: cancel
                 objectName: "delete-cancel"
-                text: "取消"
+                text: qsTr("取消")
                 onClicked: dialog.reject()
             }
             FocusButton {
                 id: confirm
                 objectName: "delete-confirm"
-                text: "删除"
+                text: qsTr("删除")
                 implicitHeight: Theme.buttonHeight
                 verticalPadding: Theme.buttonPaddingVertical
                 horizontalPadding: Theme.buttonPaddingHorizontal

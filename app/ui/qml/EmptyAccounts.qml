@@ -26,14 +26,14 @@ Item {
             accent: Theme.primary
         }
         AppText {
-            text: "还没有保存任何账号"
+            text: qsTr("还没有保存任何账号")
             color: Theme.onSurface
             size: Theme.fontHeading
             weight: 600
             Layout.alignment: Qt.AlignHCenter
         }
         AppText {
-            text: "打开 WorkBuddy 登录后，点这里把当前登录态存到 Tavrolin，之后就能一键来回切换。"
+            text: qsTr("打开 WorkBuddy 登录后，点这里把当前登录态存到 Tavrolin，之后就能一键来回切换。")
             color: Theme.secondaryText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
@@ -42,7 +42,7 @@ Item {
         FocusButton {
             id: add
             objectName: "empty-add-account"
-            text: "添加账号"
+            text: qsTr("添加账号")
             enabled: !root.model.busy
             implicitHeight: Theme.buttonHeight
             Layout.fillWidth: true

@@ -47,7 +47,7 @@ RoundedBox {
             iconName: "close"
             iconColor: banner.tone
             iconSize: 16
-            toolTipText: "关闭"
+            toolTipText: qsTr("关闭")
             onClicked: banner.closed()
         }
     }

@@ -30,16 +30,16 @@ RowLayout {
         Layout.fillWidth: true
         AppText {
             objectName: "section-title"
-            text: header.accounts ? "账号" : header.settings ? "设置" : "统计"
+            text: header.accounts ? qsTr("账号") : header.settings ? qsTr("设置") : qsTr("统计")
             color: Theme.onSurface
             size: Theme.fontPageTitle
             weight: Font.Bold
         }
         AppText {
             objectName: "section-subtitle"
-            text: header.accounts ? "通过浏览器授权 WorkBuddy 账号，之后可以快速切换。"
-                : header.settings ? "修改后立即保存，对窗口和菜单栏都生效。"
-                                  : "本机记录会随 WorkBuddy 的使用情况自动更新。"
+            text: header.accounts ? qsTr("通过浏览器授权 WorkBuddy 账号，之后可以快速切换。")
+                : header.settings ? qsTr("修改后立即保存，对窗口和菜单栏都生效。")
+                                  : qsTr("本机记录会随 WorkBuddy 的使用情况自动更新。")
             color: Theme.secondaryText
             size: Theme.fontSmall
             wrapMode: Text.Wrap

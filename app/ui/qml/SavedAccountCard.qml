@@ -51,7 +51,7 @@ PressTilt {
                 Layout.alignment: Qt.AlignTop
                 iconName: "delete"
                 iconColor: Theme.cardInk
-                toolTipText: root.current ? "当前账号不能删除" : "删除账号"
+                toolTipText: root.current ? qsTr("当前账号不能删除") : qsTr("删除账号")
                 enabled: !root.busy && !root.current
                 onClicked: root.deleteRequested(root.uid, root.displayName)
             }
@@ -62,7 +62,7 @@ PressTilt {
                 spacing: Theme.spacingLines
                 Layout.fillWidth: true
                 AppText {
-                    text: "剩余积分"
+                    text: qsTr("剩余积分")
                     color: "#3D4A5C"
                     size: Theme.fontSmall
                 }
@@ -97,7 +97,7 @@ PressTilt {
         CardActionButton {
             readonly property bool switching: root.busyUid === root.uid
             objectName: "switch-account-" + root.uid
-            text: switching ? "切换中" : "切换"
+            text: switching ? qsTr("切换中") : qsTr("切换")
             iconName: switching ? "hourglass" : "sync"
             enabled: !root.busy
             onClicked: root.switchRequested(root.uid)

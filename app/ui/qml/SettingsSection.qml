@@ -36,7 +36,7 @@ Item {
                 spacing: Theme.spacingMedium
                 Layout.fillWidth: true
                 AppText {
-                    text: "积分不足提醒"
+                    text: qsTr("积分不足提醒")
                     color: Theme.onSurface
                     size: Theme.fontHeading
                     weight: 600
@@ -49,7 +49,7 @@ Item {
                     checked: settings.lowCreditsWarning
                     palette.dark: Theme.primary
                     palette.midlight: Theme.withAlpha(Theme.outline, 0.4)
-                    Accessible.name: "积分不足提醒"
+                    Accessible.name: qsTr("积分不足提醒")
                     onToggled: {
                         settings.lowCreditsWarning = checked
                         checked = Qt.binding(() => settings.lowCreditsWarning)
@@ -57,7 +57,7 @@ Item {
                 }
             }
             AppText {
-                text: "当前账号的剩余积分低于下限时，菜单栏图标提醒一次，并指出积分最多的账号；积分回到下限以上后再次低于下限时才会再提醒。"
+                text: qsTr("当前账号的剩余积分低于下限时，菜单栏图标提醒一次，并指出积分最多的账号；积分回到下限以上后再次低于下限时才会再提醒。")
                 color: Theme.secondaryText
                 size: Theme.fontSmall
                 wrapMode: Text.Wrap
@@ -67,7 +67,7 @@ Item {
                 spacing: Theme.spacingMedium
                 enabled: settings.available && settings.lowCreditsWarning
                 AppText {
-                    text: "提醒下限"
+                    text: qsTr("提醒下限")
                     color: parent.enabled ? Theme.onSurface : Theme.disabled
                 }
                 SpinBox {
@@ -80,14 +80,14 @@ Item {
                     value: settings.lowCreditsThreshold
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody
-                    Accessible.name: "提醒下限"
+                    Accessible.name: qsTr("提醒下限")
                     onValueModified: {
                         settings.lowCreditsThreshold = value
                         value = Qt.binding(() => settings.lowCreditsThreshold)
                     }
                 }
                 AppText {
-                    text: "积分"
+                    text: qsTr("积分")
                     color: parent.enabled ? Theme.secondaryText : Theme.disabled
                 }
             }

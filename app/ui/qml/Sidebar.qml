@@ -40,7 +40,7 @@ GradientBox {
 
         NavigationItem {
             objectName: "nav-accounts"
-            text: "账号"
+            text: qsTr("账号")
             iconName: "person"
             selected: sidebar.model.section === "accounts"
             onClicked: sidebar.model.section = "accounts"
@@ -48,7 +48,7 @@ GradientBox {
         }
         NavigationItem {
             objectName: "nav-statistics"
-            text: "统计"
+            text: qsTr("统计")
             iconName: "bar-chart"
             selected: sidebar.model.section === "statistics"
             onClicked: sidebar.model.section = "statistics"
@@ -56,7 +56,7 @@ GradientBox {
         }
         NavigationItem {
             objectName: "nav-settings"
-            text: "设置"
+            text: qsTr("设置")
             iconName: "settings"
             selected: sidebar.model.section === "settings"
             onClicked: sidebar.model.section = "settings"

@@ -24,7 +24,7 @@ Item {
         }
         AppText {
             objectName: "startup-error-title"
-            text: "Tavrolin 无法启动"
+            text: qsTr("Tavrolin 无法启动")
             color: Theme.onSurface
             size: Theme.fontHeading
             weight: 600

@@ -29,7 +29,7 @@ Flickable {
             id: credits
             width: section.cardWidth
             statistics: section.model.statistics
-            title: "积分"
+            title: qsTr("积分")
             iconName: "bolt"
             accent: "#087D70"
             background: ["#C8F4E6", "#E4F8DC", "#FFE6B8"]
