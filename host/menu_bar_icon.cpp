@@ -90,27 +90,27 @@ void MenuBarIcon::show()
 
 QString MenuBarIcon::mostCreditsText()
 {
-    return QStringLiteral("切换到积分最多的账号");
+    return tr("切换到积分最多的账号");
 }
 
 QString MenuBarIcon::openText()
 {
-    return QStringLiteral("打开 Tavrolin");
+    return tr("打开 Tavrolin");
 }
 
 QString MenuBarIcon::quitText()
 {
-    return QStringLiteral("退出 Tavrolin");
+    return tr("退出 Tavrolin");
 }
 
 QString MenuBarIcon::noAccountsText()
 {
-    return QStringLiteral("还没有保存的账号");
+    return tr("还没有保存的账号");
 }
 
 QString MenuBarIcon::loadingText()
 {
-    return QStringLiteral("正在读取账号…");
+    return tr("正在读取账号…");
 }
 
 void MenuBarIcon::follow()

@@ -10,7 +10,6 @@
 #include "core/platform/platform.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QLoggingCategory>
 
 namespace {
@@ -31,16 +30,12 @@ QCoro::Task<int> runHere(CommandLine command, AppServicesOptions options, std::s
 
 } // namespace
 
-int runCommand(int argc, char **argv, const CommandLine &command, const QStringList &arguments,
-               AppServicesOptions options)
+int runCommand(const CommandLine &command, const QStringList &arguments, AppServicesOptions options)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Tavrolin"));
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const auto output = std::make_shared<TerminalOutput>();
     const MacOSPaths paths = MacOSPaths::fromEnvironment();
     if (paths.home().isEmpty()) {
-        output->err(QStringLiteral("无法读取用户目录。"));
+        output->err(QCoreApplication::translate("RunCommand", "无法读取用户目录。"));
         return exitFailure;
     }
     if (const std::optional<int> answered =

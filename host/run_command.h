@@ -6,6 +6,6 @@
 #include <QStringList>
 
 // Carries out a command line: through the running app when one answers on its socket,
-// otherwise in this process, which opens no window and loads no QML. The exit code.
-int runCommand(int argc, char **argv, const CommandLine &command, const QStringList &arguments,
-               AppServicesOptions options);
+// otherwise in this process, which opens no window and loads no QML, in the
+// QCoreApplication runTavrolin made. The exit code.
+int runCommand(const CommandLine &command, const QStringList &arguments, AppServicesOptions options);

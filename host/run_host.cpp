@@ -20,10 +20,10 @@
 #include "ui/app_startup.h"
 #include "ui/screens.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QIcon>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
@@ -58,7 +58,7 @@ QCoro::Task<int> carryOutForCaller(QPointer<AppStartup> startup, CommandLine com
         co_await qCoro(startup.data(), &AppStartup::statusChanged);
     }
     if (!startup) {
-        output->err(QStringLiteral("Tavrolin 正在退出。"));
+        output->err(CommandRunner::quittingText());
         co_return exitFailure;
     }
     if (startup->status() != AppStartup::Ready || startup->session() == nullptr) {
@@ -71,7 +71,7 @@ QCoro::Task<int> carryOutForCaller(QPointer<AppStartup> startup, CommandLine com
         co_await qCoro(session.data(), &AccountSession::busyChanged);
     }
     if (!session) {
-        output->err(QStringLiteral("Tavrolin 正在退出。"));
+        output->err(CommandRunner::quittingText());
         co_return exitFailure;
     }
     CommandRunner runner(*session, std::move(output));
@@ -209,13 +209,9 @@ void arrangeScreenshot(QQuickWindow &window, const QString &path)
 
 } // namespace
 
-int runHost(int argc, char **argv, AppServicesOptions options)
+int runHost(const QElapsedTimer &sinceStart, AppServicesOptions options)
 {
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Tavrolin"));
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Q_ASSERT(qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr);
     // What happened stays on record for when a switch fails; the app runs on without it.
     const QString home = qEnvironmentVariable("HOME");
     if (home.isEmpty() || !Log::installFile(Platform::logDirectory(home))) {
@@ -275,5 +271,5 @@ int runHost(int argc, char **argv, AppServicesOptions options)
     if (!screenshot.isEmpty()) {
         arrangeScreenshot(*window, screenshot);
     }
-    return app.exec();
+    return QCoreApplication::exec();
 }

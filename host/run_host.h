@@ -2,7 +2,10 @@
 
 #include "facade/app_services.h"
 
+#include <QElapsedTimer>
+
 // The host program: the composition root, the window with the library's screens, the menu
-// bar; returns when the window has closed. The defaults of options are the shipped wiring;
-// development hosts (tests/) pass their sandbox's.
-int runHost(int argc, char **argv, AppServicesOptions options = {});
+// bar, in the QApplication runTavrolin made; returns when the window has closed. sinceStart
+// runs from the process's start. The defaults of options are the shipped wiring; development
+// hosts (tests/) pass their sandbox's.
+int runHost(const QElapsedTimer &sinceStart, AppServicesOptions options = {});

@@ -3,15 +3,28 @@
 #include "run_command.h"
 #include "run_host.h"
 #include "terminal_output.h"
+#include "translations.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLocale>
 
 #include <variant>
 
-int runTavrolin(int argc, char **argv, AppServicesOptions options)
+namespace {
+
+// What every start sets up on its application before any text is made: the name, the number
+// formats the texts are written for, and the user's language.
+void prepareApplication()
 {
-    QStringList arguments;
-    for (int index = 1; index < argc; ++index) {
-        arguments.append(QString::fromLocal8Bit(argv[index]));
-    }
+    QCoreApplication::setApplicationName(QStringLiteral("Tavrolin"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    installTranslations(QLocale::system());
+}
+
+// Help, a usage error or a command, in this process's QCoreApplication.
+int runCommandLine(const QStringList &arguments, AppServicesOptions options)
+{
     const auto parsed = parseCommandLine(arguments);
     TerminalOutput terminal;
     if (const auto *error = std::get_if<CommandLineError>(&parsed)) {
@@ -24,8 +37,26 @@ int runTavrolin(int argc, char **argv, AppServicesOptions options)
         terminal.outLines(helpText(command.helpFor));
         return exitSuccess;
     }
-    if (command.kind != CommandLine::Kind::window) {
-        return runCommand(argc, argv, command, arguments, std::move(options));
+    return runCommand(command, arguments, std::move(options));
+}
+
+} // namespace
+
+int runTavrolin(int argc, char **argv, AppServicesOptions options)
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index) {
+        arguments.append(QString::fromLocal8Bit(argv[index]));
     }
-    return runHost(argc, argv, std::move(options));
+    // Only the window needs the GUI application (and a display); help and commands run without.
+    if (opensWindow(arguments)) {
+        QApplication app(argc, argv);
+        prepareApplication();
+        return runHost(sinceStart, std::move(options));
+    }
+    QCoreApplication app(argc, argv);
+    prepareApplication();
+    return runCommandLine(arguments, std::move(options));
 }

@@ -46,6 +46,9 @@ inline constexpr qsizetype maxArgumentLength = 1024;
 // -platform), open the window. More arguments, or longer ones, than CommandLineLimits
 // allow are a usage error.
 std::variant<CommandLine, CommandLineError> parseCommandLine(const QStringList &arguments);
+// Whether parseCommandLine gives the window for these arguments, known without making a text
+// (the program decides by it which application to start before its texts are translated).
+bool opensWindow(const QStringList &arguments);
 // The help of one command, or of the program when none is given.
 QString helpText(std::optional<CommandLine::Kind> command = std::nullopt);
 // The whole text printed for a usage error.

@@ -25,6 +25,8 @@ public:
     // an operation of the session runs every command is refused; a command that writes to
     // the vault holds it throughout, so that it waits for another process's hold once.
     QCoro::Task<int> run(CommandLine command);
+    // What a command reads when Tavrolin quits before it could be carried out.
+    static QString quittingText();
 
 private:
     // Which credits a listing of the accounts tells apart: none, or after a refresh the

@@ -6,6 +6,7 @@
 #include "core/utils/fs.h"
 #include "core/utils/jsonx.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,12 @@ constexpr auto requestWait = 10s;
 
 QString notAnsweringText()
 {
-    return QStringLiteral("正在运行的 Tavrolin 没有响应。");
+    return QCoreApplication::translate("InstanceChannel", "正在运行的 Tavrolin 没有响应。");
+}
+
+QString tooLongText()
+{
+    return QCoreApplication::translate("InstanceChannel", "请求过长。");
 }
 
 // Fs::EntryKind has no kind for a socket: it counts as "other", with FIFOs and devices.
@@ -134,7 +140,7 @@ QCoro::Task<void> carryOut(InstanceServer::Executor execute, CommandLine command
         exitCode = co_await execute(std::move(command), output);
     } catch (...) {
         qCWarning(lcUi).noquote() << "a forwarded command failed:" << Log::currentErrorText();
-        output->err(QStringLiteral("Tavrolin 未能执行该命令。"));
+        output->err(QCoreApplication::translate("InstanceChannel", "Tavrolin 未能执行该命令。"));
     }
     output->finish(exitCode);
 }
@@ -153,7 +159,8 @@ public:
         connect(m_socket, &QLocalSocket::disconnected, this, &QObject::deleteLater);
         connect(m_socket, &QLocalSocket::readyRead, this, &CallerConnection::read);
         m_deadline.setSingleShot(true);
-        connect(&m_deadline, &QTimer::timeout, this, [this] { reject(QStringLiteral("请求超时。")); });
+        connect(&m_deadline, &QTimer::timeout, this,
+                [this] { reject(QCoreApplication::translate("InstanceChannel", "请求超时。")); });
         m_deadline.start(requestWait);
         connect(&m_keepAlive, &QTimer::timeout, this, [this] { m_output->keepAlive(); });
     }
@@ -169,12 +176,12 @@ private:
         const qsizetype end = m_buffer.indexOf('\n');
         if (end < 0) {
             if (m_buffer.size() > InstanceChannel::maxRequestBytes) {
-                reject(QStringLiteral("请求过长。"));
+                reject(tooLongText());
             }
             return;
         }
         if (end > InstanceChannel::maxRequestBytes) {
-            reject(QStringLiteral("请求过长。"));
+            reject(tooLongText());
             return;
         }
         m_answering = true;
@@ -182,7 +189,7 @@ private:
         const std::optional<QStringList> arguments = requestArguments(m_buffer.left(end));
         m_buffer.clear();
         if (!arguments) {
-            reject(QStringLiteral("无效的请求。"));
+            reject(QCoreApplication::translate("InstanceChannel", "无效的请求。"));
             return;
         }
         if (callerHasLeft(*m_socket)) {
@@ -250,7 +257,7 @@ std::optional<int> takeAnswerLine(const QByteArray &line, CommandOutput &output)
             return code->get<int>();
         }
     } catch (...) {
-        output.err(QStringLiteral("正在运行的 Tavrolin 的回答无法读取。"));
+        output.err(QCoreApplication::translate("InstanceChannel", "正在运行的 Tavrolin 的回答无法读取。"));
         return exitFailure;
     }
     return std::nullopt;
@@ -302,7 +309,7 @@ std::optional<int> forward(const QString &socketPath, const QStringList &argumen
         return std::nullopt;
     }
     if (!peerIsThisUser(socket)) {
-        output.err(QStringLiteral("Tavrolin 的套接字属于另一个用户，已拒绝连接。"));
+        output.err(QCoreApplication::translate("InstanceChannel", "Tavrolin 的套接字属于另一个用户，已拒绝连接。"));
         return exitFailure;
     }
     socket.write(requestFrame(arguments));
@@ -320,7 +327,7 @@ std::optional<int> forward(const QString &socketPath, const QStringList &argumen
             if (socket.state() == QLocalSocket::ConnectedState) {
                 output.err(notAnsweringText());
             } else {
-                output.err(QStringLiteral("与正在运行的 Tavrolin 的连接已断开。"));
+                output.err(QCoreApplication::translate("InstanceChannel", "与正在运行的 Tavrolin 的连接已断开。"));
             }
             return exitFailure;
         }

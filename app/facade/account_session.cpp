@@ -5,6 +5,7 @@
 #include "facade/account_texts.h"
 #include "facade/app_services.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
@@ -32,15 +33,15 @@ QString switchStageText(SwitchStage stage)
 {
     switch (stage) {
     case SwitchStage::quittingWorkBuddy:
-        return QStringLiteral("正在退出 WorkBuddy…");
+        return QCoreApplication::translate("AccountSession", "正在退出 WorkBuddy…");
     case SwitchStage::savingLeavingAccount:
-        return QStringLiteral("正在保存当前账号…");
+        return QCoreApplication::translate("AccountSession", "正在保存当前账号…");
     case SwitchStage::handingOverSessions:
-        return QStringLiteral("正在交接会话…");
+        return QCoreApplication::translate("AccountSession", "正在交接会话…");
     case SwitchStage::startingWorkBuddy:
-        return QStringLiteral("正在启动 WorkBuddy…");
+        return QCoreApplication::translate("AccountSession", "正在启动 WorkBuddy…");
     case SwitchStage::waitingForWorkBuddy:
-        return QStringLiteral("正在等待 WorkBuddy 完成登录…");
+        return QCoreApplication::translate("AccountSession", "正在等待 WorkBuddy 完成登录…");
     }
     return {};
 }
@@ -78,7 +79,7 @@ std::optional<AccountProfile> AccountSession::profileOf(const QString &uid) cons
 
 QString AccountSession::busyText()
 {
-    return QStringLiteral("另一项操作正在进行，请稍后再试。");
+    return QCoreApplication::translate("AccountSession", "另一项操作正在进行，请稍后再试。");
 }
 
 QCoro::Task<AccountSession::Outcome> AccountSession::load()
@@ -248,7 +249,7 @@ QCoro::Task<AccountSwitcherData> AccountSession::perform(std::shared_ptr<AppServ
     case Operation::remove:
         co_return co_await services->deleteAccount(*profile);
     }
-    throw StateError(QStringLiteral("未知的操作。"));
+    throw StateError(QCoreApplication::translate("AccountSession", "未知的操作。"));
 }
 
 QCoro::Task<void> AccountSession::refreshCredits(std::optional<std::chrono::milliseconds> within)

@@ -1,5 +1,6 @@
 #include "facade/account_texts.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -53,27 +54,27 @@ QString bannerErrorText(const QString &errorText)
 
 QString switchedText(const AccountProfile &profile)
 {
-    return QStringLiteral("已切换到 ") + displayName(profile);
+    return QCoreApplication::translate("AccountTexts", "已切换到 %1").arg(displayName(profile));
 }
 
 QString addedText()
 {
-    return QStringLiteral("账号已添加");
+    return QCoreApplication::translate("AccountTexts", "账号已添加");
 }
 
 QString deletedText(const AccountProfile &profile)
 {
-    return QStringLiteral("已删除 ") + displayName(profile);
+    return QCoreApplication::translate("AccountTexts", "已删除 %1").arg(displayName(profile));
 }
 
 QString savedCurrentText(const AccountProfile &profile)
 {
-    return QStringLiteral("已保存 ") + displayName(profile);
+    return QCoreApplication::translate("AccountTexts", "已保存 %1").arg(displayName(profile));
 }
 
 QString unsavedCurrentLabel()
 {
-    return QStringLiteral("当前 WorkBuddy 账号，尚未保存");
+    return QCoreApplication::translate("AccountTexts", "当前 WorkBuddy 账号，尚未保存");
 }
 
 } // namespace AccountTexts

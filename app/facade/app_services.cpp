@@ -1,5 +1,7 @@
 #include "facade/app_services.h"
 
+#include <QCoreApplication>
+
 #include "core/log.h"
 #include "core/errors.h"
 #include "core/utils/clock.h"
@@ -11,7 +13,7 @@ QCoro::Task<std::unique_ptr<AppServices>> AppServices::create(Options options)
 {
     MacOSPaths paths = MacOSPaths::fromEnvironment();
     if (paths.home().isEmpty()) {
-        throw StateError(QStringLiteral("无法读取用户目录。"));
+        throw StateError(QCoreApplication::translate("AppServices", "无法读取用户目录。"));
     }
     co_return std::make_unique<AppServices>(std::move(paths), std::move(options));
 }
@@ -166,7 +168,7 @@ QCoro::Task<AccountSwitcherData> AppServices::switchTo(AccountProfile profile, S
         co_await m_switchService.switchTo(profile, editionType, credits, std::move(progress), unsaved);
     if (outcome.isErr()) {
         const QString detail = outcome.detail().value_or(QString());
-        throw PlainError(detail.isEmpty() ? QStringLiteral("切换账号失败。") : detail);
+        throw PlainError(detail.isEmpty() ? QCoreApplication::translate("AppServices", "切换账号失败。") : detail);
     }
     co_return co_await data(profile.uid);
 }
@@ -176,7 +178,7 @@ QCoro::Task<AccountSwitcherData> AppServices::saveCurrentAccount(SwitchProgress 
     const Result<AccountProfile> saved = co_await m_switchService.saveCurrent(std::move(progress));
     if (saved.isErr()) {
         const QString detail = saved.detail().value_or(QString());
-        throw PlainError(detail.isEmpty() ? QStringLiteral("保存当前账号失败。") : detail);
+        throw PlainError(detail.isEmpty() ? QCoreApplication::translate("AppServices", "保存当前账号失败。") : detail);
     }
     co_await refreshAccountCredits(saved.value().uid);
     co_return co_await data(saved.value().uid);

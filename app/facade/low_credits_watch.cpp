@@ -3,6 +3,7 @@
 #include "facade/account_choice.h"
 #include "facade/account_texts.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 std::optional<QString> LowCreditsWatch::observe(const AccountSwitcherData &data, const AppSettings &settings)
@@ -31,11 +32,11 @@ std::optional<QString> LowCreditsWatch::observe(const AccountSwitcherData &data,
         }
     }
     QString text =
-        QStringLiteral("“%1”的剩余积分只有 %2，已低于 %3。")
+        QCoreApplication::translate("LowCreditsWatch", "“%1”的剩余积分只有 %2，已低于 %3。")
             .arg(name, AccountTexts::creditsText(credits), AccountTexts::creditsText(settings.lowCreditsThreshold));
     const std::optional<AccountProfile> best = mostCreditsAccount(data);
     if (best && best->uid != uid) {
-        text += QStringLiteral("积分最多的账号是“%1”（%2）。")
+        text += QCoreApplication::translate("LowCreditsWatch", "积分最多的账号是“%1”（%2）。")
                     .arg(AccountTexts::displayName(*best), AccountTexts::creditsText(data.creditsOf(best->uid)));
     }
     return text;

@@ -18,17 +18,17 @@ MenuBarModel::MenuBarModel(AccountSession &session, SettingsStore &settings, QOb
 
 QString MenuBarModel::switchedTitle()
 {
-    return QStringLiteral("已切换账号");
+    return tr("已切换账号");
 }
 
 QString MenuBarModel::switchFailedTitle()
 {
-    return QStringLiteral("切换失败");
+    return tr("切换失败");
 }
 
 QString MenuBarModel::lowCreditsTitle()
 {
-    return QStringLiteral("剩余积分不多了");
+    return tr("剩余积分不多了");
 }
 
 void MenuBarModel::follow()

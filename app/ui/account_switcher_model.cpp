@@ -54,38 +54,38 @@ QString AccountSwitcherModel::unsavedLabel()
 
 QString AccountSwitcherModel::saveText()
 {
-    return QStringLiteral("保存");
+    return tr("保存");
 }
 
 QString AccountSwitcherModel::savingText()
 {
-    return QStringLiteral("保存中");
+    return tr("保存中");
 }
 
 QString AccountSwitcherModel::questionTitle()
 {
-    return QStringLiteral("保存当前账号？");
+    return tr("保存当前账号？");
 }
 
 QString AccountSwitcherModel::questionText(const QString &leaving, const QString &target)
 {
-    return QStringLiteral("WorkBuddy 当前登录的“%1”还没有保存到 Tavrolin。不保存就切换到“%2”，它的登录态会丢失。")
+    return tr("WorkBuddy 当前登录的“%1”还没有保存到 Tavrolin。不保存就切换到“%2”，它的登录态会丢失。")
         .arg(leaving, target);
 }
 
 QString AccountSwitcherModel::saveAndSwitchText()
 {
-    return QStringLiteral("保存后切换");
+    return tr("保存后切换");
 }
 
 QString AccountSwitcherModel::discardAndSwitchText()
 {
-    return QStringLiteral("不保存，直接切换");
+    return tr("不保存，直接切换");
 }
 
 QString AccountSwitcherModel::cancelText()
 {
-    return QStringLiteral("取消");
+    return tr("取消");
 }
 
 void AccountSwitcherModel::start()

@@ -30,7 +30,7 @@ QString AppVersionModel::text() const
 
 QString AppVersionModel::accessibleName() const
 {
-    return known() ? QStringLiteral("Tavrolin 版本 ") + m_version : QString();
+    return known() ? tr("Tavrolin 版本 %1").arg(m_version) : QString();
 }
 
 void AppVersionModel::tap()

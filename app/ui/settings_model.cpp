@@ -89,7 +89,7 @@ QCoro::Task<void> SettingsModel::save(AppSettings settings)
         if (self) {
             // The controls show what is in effect again.
             self->m_changing.reset();
-            self->setErrorText(QStringLiteral("设置未能保存：") + ::errorText(error));
+            self->setErrorText(tr("设置未能保存：%1").arg(::errorText(error)));
             Q_EMIT self->settingsChanged();
         }
     }

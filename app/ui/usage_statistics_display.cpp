@@ -2,6 +2,9 @@
 
 #include "ui/account_display.h"
 
+#include <QCoreApplication>
+#include <QLocale>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -99,9 +102,26 @@ QDate changeMonth(QDate month, int step)
     return QDate(year, number, 1);
 }
 
+namespace {
+
+// A date in a translated QDate format: the Chinese ones hold no names ("yyyy年M月"), the
+// English ones take the C locale's ("MMMM yyyy").
+QString dateText(QDate date, const char *format)
+{
+    return QLocale::c().toString(date, QCoreApplication::translate("UsageStatisticsDisplay", format));
+}
+
+// "2025年3月14日".
+QString fullDateText(QDate date)
+{
+    return dateText(date, QT_TRANSLATE_NOOP("UsageStatisticsDisplay", "yyyy年M月d日"));
+}
+
+} // namespace
+
 QString monthTitle(QDate month)
 {
-    return QStringLiteral("%1年%2月").arg(month.year()).arg(month.month());
+    return dateText(month, QT_TRANSLATE_NOOP("UsageStatisticsDisplay", "yyyy年M月"));
 }
 
 QDate dateOf(const DailyUsage &day)
@@ -159,12 +179,12 @@ std::optional<Peak> peakForVisibleMonth(const QList<DailyUsage> &days, bool show
 QString busiestDayText(const std::optional<Peak> &peak, QDate month, bool showsTokens)
 {
     if (!peak || !(peak->value > 0)) {
-        return QStringLiteral("最高单日 暂无记录");
+        return QCoreApplication::translate("UsageStatisticsDisplay", "最高单日 暂无记录");
     }
-    return QStringLiteral("最高单日 %1月%2日 · %3")
-        .arg(month.month())
-        .arg(peak->day)
-        .arg(compactValue(peak->value, showsTokens));
+    const QDate day(month.year(), month.month(), peak->day);
+    return QCoreApplication::translate("UsageStatisticsDisplay", "最高单日 %1 · %2")
+        .arg(dateText(day, QT_TRANSLATE_NOOP("UsageStatisticsDisplay", "M月d日")),
+             compactValue(peak->value, showsTokens));
 }
 
 double boardWidth(double availableWidth)
@@ -267,24 +287,20 @@ PopoverPlacement popoverPlacement(QPointF anchor, double availableWidth)
 
 QString cellLabel(QDate date, const QString &exactValue, const QString &title)
 {
-    return QStringLiteral("%1年%2月%3日，%4%5")
-        .arg(date.year())
-        .arg(date.month())
-        .arg(date.day())
-        .arg(exactValue, title);
+    return QCoreApplication::translate("UsageStatisticsDisplay", "%1，%2%3").arg(fullDateText(date), exactValue, title);
 }
 
 QString popoverDateLine(QDate date)
 {
-    static const std::array<QString, 7> weekdays = {
-        QStringLiteral("星期一"), QStringLiteral("星期二"), QStringLiteral("星期三"), QStringLiteral("星期四"),
-        QStringLiteral("星期五"), QStringLiteral("星期六"), QStringLiteral("星期日"),
+    static constexpr std::array<const char *, 7> weekdays = {
+        QT_TRANSLATE_NOOP("UsageStatisticsDisplay", "星期一"), QT_TRANSLATE_NOOP("UsageStatisticsDisplay", "星期二"),
+        QT_TRANSLATE_NOOP("UsageStatisticsDisplay", "星期三"), QT_TRANSLATE_NOOP("UsageStatisticsDisplay", "星期四"),
+        QT_TRANSLATE_NOOP("UsageStatisticsDisplay", "星期五"), QT_TRANSLATE_NOOP("UsageStatisticsDisplay", "星期六"),
+        QT_TRANSLATE_NOOP("UsageStatisticsDisplay", "星期日"),
     };
-    return QStringLiteral("%1年%2月%3日 · %4")
-        .arg(date.year())
-        .arg(date.month())
-        .arg(date.day())
-        .arg(weekdays.at(date.dayOfWeek() - 1));
+    return QCoreApplication::translate("UsageStatisticsDisplay", "%1 · %2")
+        .arg(fullDateText(date),
+             QCoreApplication::translate("UsageStatisticsDisplay", weekdays.at(date.dayOfWeek() - 1)));
 }
 
 QString popoverValueLine(const QString &exactValue, const QString &title)

@@ -13,6 +13,7 @@
 #include "run_task.h"
 #include "support/temp_home.h"
 #include "support/workbuddy_fixture.h"
+#include "test_language.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -88,18 +89,23 @@ QByteArray waitForError(QProcess &process, const QByteArray &text, std::chrono::
     return seen;
 }
 
-void start(QProcess &process, const QString &program, const QStringList &arguments)
+// Every program starts in Chinese, the language of the texts the tests expect, unless a test
+// gives it another environment.
+void start(QProcess &process, const QString &program, const QStringList &arguments,
+           const QProcessEnvironment &environment = TestLanguage::environmentIn(TestLanguage::chinese))
 {
     process.setProgram(program);
     process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
     process.start();
     ASSERT_TRUE(process.waitForStarted()) << program.toStdString();
 }
 
-Finished run(const QString &program, const QStringList &arguments)
+Finished run(const QString &program, const QStringList &arguments,
+             const QProcessEnvironment &environment = TestLanguage::environmentIn(TestLanguage::chinese))
 {
     QProcess process;
-    start(process, program, arguments);
+    start(process, program, arguments, environment);
     return waitFor(process);
 }
 
@@ -714,6 +720,47 @@ TEST_F(UnsavedCurrentProgramTest, SaveKeepsTheSignedInAccountAndWorkBuddyRunsAga
     EXPECT_EQ(again.exitCode, exitFailure);
     EXPECT_EQ(again.err.trimmed(), QStringLiteral("WorkBuddy 当前登录的账号已保存。"));
     EXPECT_EQ(tavrolin({QStringLiteral("save"), QStringLiteral("--json")}).exitCode, exitUsage);
+}
+
+// The program speaks the system's language: Chinese on any Chinese system, English on any other;
+// LC_ALL goes before LANG, as on every Unix.
+TEST(CommandProgramLanguageTest, HelpAndUsageErrorsFollowTheSystemLanguage)
+{
+    struct Case {
+        const char *lang;
+        const char *lcAll;
+        bool english;
+    };
+    const QString program = QStringLiteral(TAVROLIN_PROGRAM_PATH);
+    for (const Case &c : {Case{TestLanguage::english, nullptr, true}, Case{"de_DE.UTF-8", nullptr, true},
+                          Case{"C", nullptr, true}, Case{TestLanguage::chinese, nullptr, false},
+                          Case{"zh_TW.UTF-8", nullptr, false}, Case{TestLanguage::chinese, "en_US.UTF-8", true}}) {
+        QProcessEnvironment environment = TestLanguage::environmentIn(c.lang);
+        if (c.lcAll != nullptr) {
+            environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.lcAll));
+        }
+        const std::string label = std::string(c.lang) + " " + (c.lcAll != nullptr ? c.lcAll : "");
+
+        const Finished help = run(program, {QStringLiteral("--help")}, environment);
+        EXPECT_EQ(help.exitCode, exitSuccess) << label;
+        EXPECT_TRUE(help.out.startsWith(c.english ? QStringLiteral("Usage: tavrolin [command]\n")
+                                                  : QStringLiteral("用法：tavrolin [命令]\n")))
+            << label << help.out.toStdString();
+
+        const Finished misuse = run(program, {QStringLiteral("bogus")}, environment);
+        EXPECT_EQ(misuse.exitCode, exitUsage) << label;
+        EXPECT_EQ(misuse.err, c.english ? QStringLiteral("tavrolin: Unknown command “bogus”.\n"
+                                                         "Run “tavrolin --help” for usage.\n")
+                                        : QStringLiteral("tavrolin：未知的命令“bogus”。\n"
+                                                         "运行“tavrolin --help”查看用法。\n"))
+            << label;
+    }
+    // A command's own help, aligned in English as in Chinese.
+    const Finished switchHelp = run(program, {QStringLiteral("switch"), QStringLiteral("--help")},
+                                    TestLanguage::environmentIn(TestLanguage::english));
+    EXPECT_TRUE(switchHelp.out.startsWith(QStringLiteral("Usage: tavrolin switch <account>\n"
+                                                         "       tavrolin switch --most-credits\n")))
+        << switchHelp.out.toStdString();
 }
 
 } // namespace

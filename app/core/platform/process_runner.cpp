@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 
 #include <qcoro/qcoroprocess.h>
@@ -15,7 +16,8 @@ QCoro::Task<ProcessOutput> runProcess(QString program, QStringList arguments)
     process.setArguments(arguments);
     const bool started = co_await qCoro(process).start();
     if (!started) {
-        throw FileSystemError(QStringLiteral("无法运行程序: ") + process.errorString(), program);
+        throw FileSystemError(
+            QCoreApplication::translate("ProcessRunner", "无法运行程序: %1").arg(process.errorString()), program);
     }
     // The tools run here finish quickly or not at all; a day is "no time limit".
     co_await qCoro(process).waitForFinished(std::chrono::hours(24));

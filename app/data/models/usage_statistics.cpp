@@ -1,5 +1,7 @@
 #include "data/models/usage_statistics.h"
 
+#include <QCoreApplication>
+
 #include "core/utils/local_time.h"
 
 QString toString(UsagePeriod period)
@@ -27,19 +29,19 @@ QString usagePeriodLabel(UsagePeriod period)
 {
     switch (period) {
     case UsagePeriod::today:
-        return QStringLiteral("今日");
+        return QCoreApplication::translate("UsageStatistics", "今日");
     case UsagePeriod::yesterday:
-        return QStringLiteral("昨日");
+        return QCoreApplication::translate("UsageStatistics", "昨日");
     case UsagePeriod::week:
-        return QStringLiteral("本周");
+        return QCoreApplication::translate("UsageStatistics", "本周");
     case UsagePeriod::month:
-        return QStringLiteral("本月");
+        return QCoreApplication::translate("UsageStatistics", "本月");
     case UsagePeriod::threeMonths:
-        return QStringLiteral("三个月");
+        return QCoreApplication::translate("UsageStatistics", "三个月");
     case UsagePeriod::halfYear:
-        return QStringLiteral("半年");
+        return QCoreApplication::translate("UsageStatistics", "半年");
     case UsagePeriod::year:
-        return QStringLiteral("今年");
+        return QCoreApplication::translate("UsageStatistics", "今年");
     }
     return {};
 }

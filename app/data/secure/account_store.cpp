@@ -10,6 +10,7 @@
 #include "core/utils/jsonx.h"
 #include "core/utils/text.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
@@ -29,7 +30,9 @@ qsizetype indexOfUid(const QList<AccountProfile> &profiles, const QString &uid)
 AccountStore::AccountStore(const PlatformPaths &paths, CryptoService &crypto, ProcessLock::Wait vaultWait) :
     m_paths(paths),
     m_crypto(crypto),
-    m_vaultLock(lockFile(), QStringLiteral("账号库正被另一个 Tavrolin 进程使用，请稍后再试。"), vaultWait),
+    m_vaultLock(lockFile(),
+                QCoreApplication::translate("AccountStore", "账号库正被另一个 Tavrolin 进程使用，请稍后再试。"),
+                vaultWait),
     // Not a coroutine: it hands back the member's task.
     m_indexChanges([this](std::vector<IndexChange> changes) { return writeIndexChanges(std::move(changes)); })
 {
@@ -101,7 +104,8 @@ QStringList AccountStore::accountFiles(const QString &uid) const
 void AccountStore::validateUid(const QString &uid)
 {
     if (!AuthBundle::isSafeUid(uid)) {
-        throw ArgumentError(QStringLiteral("uid"), QStringLiteral("账号 uid 包含非法路径字符。"), uid);
+        throw ArgumentError(QStringLiteral("uid"),
+                            QCoreApplication::translate("AccountStore", "账号 uid 包含非法路径字符。"), uid);
     }
 }
 
@@ -275,7 +279,7 @@ QCoro::Task<void> AccountStore::save(AccountProfile profile, AuthBundle bundle)
 {
     validateUid(profile.uid);
     if (!bundle.isValid() || profile.uid != bundle.uid) {
-        throw StateError(QStringLiteral("账号元数据与认证快照不匹配。"));
+        throw StateError(QCoreApplication::translate("AccountStore", "账号元数据与认证快照不匹配。"));
     }
     const AsyncMutex::Lock turn = co_await exclusiveTurn();
     const ProcessLock::Hold vault = co_await holdVault();
@@ -291,7 +295,7 @@ QCoro::Task<void> AccountStore::saveAuthorized(AccountProfile profile, QString c
 {
     validateUid(profile.uid);
     if (credential.trimmed().isEmpty()) {
-        throw ArgumentError(std::nullopt, QStringLiteral("授权凭据为空。"));
+        throw ArgumentError(std::nullopt, QCoreApplication::translate("AccountStore", "授权凭据为空。"));
     }
     const AsyncMutex::Lock turn = co_await exclusiveTurn();
     const ProcessLock::Hold vault = co_await holdVault();
@@ -311,7 +315,7 @@ QCoro::Task<void> AccountStore::saveAccountSnapshot(QString uid, QString snapsho
 {
     validateUid(uid);
     if (accountSnapshotUid(snapshot) != uid) {
-        throw StateError(QStringLiteral("账号快照与账号 uid 不匹配。"));
+        throw StateError(QCoreApplication::translate("AccountStore", "账号快照与账号 uid 不匹配。"));
     }
     const AsyncMutex::Lock turn = co_await exclusiveTurn();
     const ProcessLock::Hold vault = co_await holdVault();

@@ -5,6 +5,7 @@
 #include "core/utils/off_thread.h"
 #include "core/utils/text.h"
 
+#include <QCoreApplication>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -26,7 +27,7 @@ CipherContext newContext()
 {
     CipherContext context(EVP_CIPHER_CTX_new());
     if (!context) {
-        throw CryptoError(QStringLiteral("无法创建加密上下文。"));
+        throw CryptoError(QCoreApplication::translate("CryptoService", "无法创建加密上下文。"));
     }
     return context;
 }
@@ -35,7 +36,7 @@ QByteArray secureRandom(int length)
 {
     QByteArray bytes(length, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), length) != 1) {
-        throw CryptoError(QStringLiteral("无法获取安全随机数。"));
+        throw CryptoError(QCoreApplication::translate("CryptoService", "无法获取安全随机数。"));
     }
     return bytes;
 }
@@ -72,7 +73,7 @@ QByteArray sealGcm(const QByteArray &key, const QByteArray &nonce, QByteArray &t
         !updateInPlace(context.get(), EVP_EncryptUpdate, text) ||
         EVP_EncryptFinal_ex(context.get(), end, &length) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, CryptoService::tagLength, tag.data()) != 1) {
-        throw CryptoError(QStringLiteral("加密失败。"));
+        throw CryptoError(QCoreApplication::translate("CryptoService", "加密失败。"));
     }
     return tag;
 }
@@ -89,7 +90,7 @@ bool openGcm(const QByteArray &key, const QByteArray &nonce, QByteArray &text, Q
                            reinterpret_cast<const unsigned char *>(nonce.constData())) != 1 ||
         !updateInPlace(context.get(), EVP_DecryptUpdate, text) ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, int(tag.size()), tag.data()) != 1) {
-        throw CryptoError(QStringLiteral("解密失败：无法初始化解密。"));
+        throw CryptoError(QCoreApplication::translate("CryptoService", "解密失败：无法初始化解密。"));
     }
     return EVP_DecryptFinal_ex(context.get(), end, &length) == 1;
 }
@@ -162,12 +163,13 @@ QByteArray envelopeBytes(const Json &envelope, const char *key)
 {
     const Json *value = JsonX::member(envelope, key);
     if (value == nullptr || !value->is_string()) {
-        throw FormatError(QStringLiteral("字段 %1 不是文本").arg(QLatin1String(key)));
+        throw FormatError(QCoreApplication::translate("CryptoService", "字段 %1 不是文本").arg(QLatin1String(key)));
     }
     const std::string &text = value->get_ref<const std::string &>();
     const auto decoded = Base64::decodeStrict(QByteArrayView(text.data(), qsizetype(text.size())));
     if (!decoded) {
-        throw FormatError(QStringLiteral("字段 %1 不是有效的 base64").arg(QLatin1String(key)));
+        throw FormatError(
+            QCoreApplication::translate("CryptoService", "字段 %1 不是有效的 base64").arg(QLatin1String(key)));
     }
     return *decoded;
 }
@@ -199,17 +201,18 @@ Json CryptoService::parseEnvelope(QByteArray stored)
 {
     auto bytes = decodePaddingOptional(trimmed(std::move(stored)));
     if (!bytes) {
-        throw FormatError(QStringLiteral("不是有效的 base64"));
+        throw FormatError(QCoreApplication::translate("CryptoService", "不是有效的 base64"));
     }
     // The stored text's buffer is larger than the envelope now in it.
     bytes->squeeze();
     if (!QByteArrayView(*bytes).isValidUtf8()) {
-        throw FormatError(QStringLiteral("不是有效的 UTF-8"));
+        throw FormatError(QCoreApplication::translate("CryptoService", "不是有效的 UTF-8"));
     }
     try {
         return JsonX::decodeLarge(std::move(*bytes));
     } catch (const std::exception &error) {
-        throw FormatError(QStringLiteral("不是有效的 JSON：%1").arg(QString::fromUtf8(error.what())));
+        throw FormatError(
+            QCoreApplication::translate("CryptoService", "不是有效的 JSON：%1").arg(QString::fromUtf8(error.what())));
     }
 }
 
@@ -234,7 +237,7 @@ QCoro::Task<QByteArray> CryptoService::loadOrCreateKey()
         const QString normalized = normalize(*stored);
         const auto key = normalized.isSimpleText() ? Base64::decodeStrict(normalized.toLatin1()) : std::nullopt;
         if (!key) {
-            throw FormatError(QStringLiteral("密钥文件不是有效的 base64。"));
+            throw FormatError(QCoreApplication::translate("CryptoService", "密钥文件不是有效的 base64。"));
         }
         if (key->size() == keyLength) {
             co_return *key;
@@ -242,7 +245,7 @@ QCoro::Task<QByteArray> CryptoService::loadOrCreateKey()
     }
     const QByteArray key = m_keyGenerator();
     if (key.size() != keyLength) {
-        throw CryptoError(QStringLiteral("生成的 DEK 长度必须为 32 字节。"));
+        throw CryptoError(QCoreApplication::translate("CryptoService", "生成的 DEK 长度必须为 32 字节。"));
     }
     co_await m_secretStore.write(m_keyName, QString::fromLatin1(Base64::encode(key)));
     co_return key;
@@ -356,7 +359,7 @@ Json parseStored(QByteArray stored)
     try {
         return CryptoService::parseEnvelope(std::move(stored));
     } catch (const std::exception &error) {
-        throw CryptoError(QStringLiteral("信封解析失败：") + errorText(error));
+        throw CryptoError(QCoreApplication::translate("CryptoService", "信封解析失败：%1").arg(errorText(error)));
     }
 }
 
@@ -371,22 +374,22 @@ QByteArray openEnvelope(Json envelope, const QByteArray &key)
         const QByteArray nonce = envelopeBytes(envelope, "n");
         const QByteArray tag = envelopeBytes(envelope, "m");
         if (nonce.size() != CryptoService::nonceLength) {
-            throw FormatError(QStringLiteral("nonce 长度必须为 12 字节"));
+            throw FormatError(QCoreApplication::translate("CryptoService", "nonce 长度必须为 12 字节"));
         }
         if (tag.size() != CryptoService::tagLength) {
-            throw FormatError(QStringLiteral("校验标签长度必须为 16 字节"));
+            throw FormatError(QCoreApplication::translate("CryptoService", "校验标签长度必须为 16 字节"));
         }
         verified = openGcm(key, nonce, text, tag);
     } catch (const CryptoError &) {
         throw;
     } catch (const std::exception &error) {
-        throw CryptoError(QStringLiteral("解密失败：") + errorText(error));
+        throw CryptoError(QCoreApplication::translate("CryptoService", "解密失败：%1").arg(errorText(error)));
     }
     if (!verified) {
-        throw CryptoError(QStringLiteral("密文校验失败：数据被篡改或 DEK 不匹配。"));
+        throw CryptoError(QCoreApplication::translate("CryptoService", "密文校验失败：数据被篡改或 DEK 不匹配。"));
     }
     if (!QByteArrayView(text).isValidUtf8()) {
-        throw CryptoError(QStringLiteral("解密失败：明文不是有效的 UTF-8"));
+        throw CryptoError(QCoreApplication::translate("CryptoService", "解密失败：明文不是有效的 UTF-8"));
     }
     return text;
 }
@@ -399,17 +402,17 @@ QCoro::Task<QByteArray> CryptoService::open(QByteArray stored)
         runOffThread([stored = std::move(stored)]() mutable { return parseStored(std::move(stored)); });
     Json envelope = co_await parsing;
     if (!envelope.is_object()) {
-        throw CryptoError(QStringLiteral("信封格式非法：顶层不是对象。"));
+        throw CryptoError(QCoreApplication::translate("CryptoService", "信封格式非法：顶层不是对象。"));
     }
 
     const Json *version = JsonX::member(envelope, "v");
     if (version == nullptr || !version->is_number() || version->get<double>() != 1.0) {
-        throw CryptoError(QStringLiteral("不支持的信封版本：") + valueText(version));
+        throw CryptoError(QCoreApplication::translate("CryptoService", "不支持的信封版本：%1").arg(valueText(version)));
     }
     const Json *algorithm = JsonX::member(envelope, "alg");
     if (algorithm != nullptr &&
         !(algorithm->is_string() && algorithm->get<std::string>() == algorithmName.toStdString())) {
-        throw CryptoError(QStringLiteral("不支持的算法：") + valueText(algorithm));
+        throw CryptoError(QCoreApplication::translate("CryptoService", "不支持的算法：%1").arg(valueText(algorithm)));
     }
 
     const QByteArray key = co_await dek();

@@ -10,6 +10,7 @@
 #include "core/utils/off_thread.h"
 #include "data/workbuddy/workbuddy_domain.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <qcoro/qcorotimer.h>
@@ -146,7 +147,9 @@ QString AccountSwitchService::defaultHostName()
 
 QString AccountSwitchService::unsavedCurrentText()
 {
-    return QStringLiteral("WorkBuddy 当前登录的账号尚未保存，切换会丢失它的登录态。请先保存它，或确认不保存后再切换。");
+    return QCoreApplication::translate(
+        "AccountSwitchService",
+        "WorkBuddy 当前登录的账号尚未保存，切换会丢失它的登录态。请先保存它，或确认不保存后再切换。");
 }
 
 QCoro::Task<Result<AccountProfile>> AccountSwitchService::saveCurrent(SwitchProgress progress) const
@@ -158,12 +161,14 @@ QCoro::Task<Result<AccountProfile>> AccountSwitchService::saveCurrent(SwitchProg
         vault = co_await m_store.holdVault();
         uid = co_await m_identity.currentUid();
         if (!uid || uid->isEmpty()) {
-            co_return Result<AccountProfile>::err(QStringLiteral("WorkBuddy 当前没有登录的账号。"));
+            co_return Result<AccountProfile>::err(
+                QCoreApplication::translate("AccountSwitchService", "WorkBuddy 当前没有登录的账号。"));
         }
         AccountStore::validateUid(*uid);
         const bool saved = co_await isSaved(*uid);
         if (saved) {
-            co_return Result<AccountProfile>::err(QStringLiteral("WorkBuddy 当前登录的账号已保存。"));
+            co_return Result<AccountProfile>::err(
+                QCoreApplication::translate("AccountSwitchService", "WorkBuddy 当前登录的账号已保存。"));
         }
         // A login state too large to save is refused while WorkBuddy still runs untouched.
         m_snapshots.ensureSavable();
@@ -286,7 +291,8 @@ QCoro::Task<Result<SwitchOutcome>> AccountSwitchService::switchTo(AccountProfile
     run->authDocument = co_await m_store.loadAuthDocument(run->uid);
     run->savedSnapshot = co_await m_store.loadAccountSnapshot(run->uid);
     if (!run->bundle && !run->authorized) {
-        co_return Result<SwitchOutcome>::err(QStringLiteral("目标账号的登录态不存在或已损坏。"));
+        co_return Result<SwitchOutcome>::err(
+            QCoreApplication::translate("AccountSwitchService", "目标账号的登录态不存在或已损坏。"));
     }
     run->previousUid = co_await m_identity.currentUid();
     run->unsavedLeaving = unsaved;
@@ -467,7 +473,7 @@ QCoro::Task<void> AccountSwitchService::waitForTarget(QString uid) const
         }
         co_await QCoro::sleepFor(m_wait.interval);
     }
-    throw StateError(QStringLiteral("WorkBuddy 未完成目标账号初始化。"));
+    throw StateError(QCoreApplication::translate("AccountSwitchService", "WorkBuddy 未完成目标账号初始化。"));
 }
 
 QCoro::Task<void> AccountSwitchService::rollBack(std::shared_ptr<const Run> run) const

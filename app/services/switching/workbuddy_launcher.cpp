@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/platform/platform.h"
 
+#include <QCoreApplication>
 #include <qcoro/qcorotimer.h>
 
 namespace {
@@ -20,13 +21,14 @@ QStringList single(const QString &argument)
 
 QString cannotStopText()
 {
-    return QStringLiteral("无法停止 WorkBuddy。");
+    return QCoreApplication::translate("WorkBuddyLauncher", "无法停止 WorkBuddy。");
 }
 
 QString automationDeniedText()
 {
-    return QStringLiteral("Tavrolin 无权让 WorkBuddy 退出：请在“系统设置 ▸ 隐私与安全性 ▸ 自动化”中允许 "
-                          "Tavrolin 控制 WorkBuddy，然后再试。");
+    return QCoreApplication::translate("WorkBuddyLauncher",
+                                       "Tavrolin 无权让 WorkBuddy 退出：请在“系统设置 ▸ 隐私与安全性 ▸ 自动化”中允许 "
+                                       "Tavrolin 控制 WorkBuddy，然后再试。");
 }
 
 // The quit request was refused because the user has not allowed Tavrolin to control
@@ -125,11 +127,11 @@ QCoro::Task<void> WorkBuddyLauncher::start() const
 {
     const std::optional<QString> bundle = m_paths.locateWorkBuddyApp();
     if (!bundle) {
-        throw StateError(QStringLiteral("未找到 WorkBuddy.app。"));
+        throw StateError(QCoreApplication::translate("WorkBuddyLauncher", "未找到 WorkBuddy.app。"));
     }
     const ProcessOutput output = co_await m_runner(startTool, single(*bundle));
     if (output.exitCode != 0) {
         qCWarning(lcSwitch) << "WorkBuddy did not start:" << output.stdErr.trimmed();
-        throw StateError(QStringLiteral("无法启动 WorkBuddy。"));
+        throw StateError(QCoreApplication::translate("WorkBuddyLauncher", "无法启动 WorkBuddy。"));
     }
 }

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/utils/text.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -117,7 +118,7 @@ QCoro::Task<WebResponse> send(QNetworkAccessManager *client, WebRequest request,
     qCInfo(lcWeb).noquote() << request.method << request.url.path() << response.status << "in" << elapsed.elapsed()
                             << "ms";
     if (!decodeUtf8Strict(response.body)) {
-        throw FormatError(QStringLiteral("不是有效的 UTF-8"));
+        throw FormatError(QCoreApplication::translate("WebExchange", "不是有效的 UTF-8"));
     }
     co_return response;
 }

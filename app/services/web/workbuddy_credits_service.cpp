@@ -1,5 +1,7 @@
 #include "services/web/workbuddy_credits_service.h"
 
+#include <QCoreApplication>
+
 #include "services/web/web_exchange.h"
 #include "services/web/web_json.h"
 
@@ -71,7 +73,8 @@ QCoro::Task<WorkBuddyCredits> WorkBuddyCreditsService::fetch(QString accessToken
     accessToken = accessToken.trimmed();
     uid = uid.trimmed();
     if (accessToken.isEmpty() || uid.isEmpty()) {
-        throw WorkBuddyCreditsException(Kind::request, QStringLiteral("积分查询缺少账号凭据。"));
+        throw WorkBuddyCreditsException(
+            Kind::request, QCoreApplication::translate("WorkBuddyCreditsService", "积分查询缺少账号凭据。"));
     }
     try {
         co_return co_await query(std::move(accessToken), std::move(uid), std::move(domain),
@@ -79,11 +82,16 @@ QCoro::Task<WorkBuddyCredits> WorkBuddyCreditsService::fetch(QString accessToken
     } catch (const WorkBuddyCreditsException &) {
         throw;
     } catch (const TimeoutError &) {
-        throw WorkBuddyCreditsException(Kind::timeout, QStringLiteral("积分请求超时。"));
+        throw WorkBuddyCreditsException(Kind::timeout,
+                                        QCoreApplication::translate("WorkBuddyCreditsService", "积分请求超时。"));
     } catch (const NetworkError &error) {
-        throw WorkBuddyCreditsException(Kind::request, QStringLiteral("积分请求失败: ") + error.message());
+        throw WorkBuddyCreditsException(
+            Kind::request,
+            QCoreApplication::translate("WorkBuddyCreditsService", "积分请求失败: %1").arg(error.message()));
     } catch (const HttpError &error) {
-        throw WorkBuddyCreditsException(Kind::request, QStringLiteral("积分请求失败: ") + error.message());
+        throw WorkBuddyCreditsException(
+            Kind::request,
+            QCoreApplication::translate("WorkBuddyCreditsService", "积分请求失败: %1").arg(error.message()));
     }
 }
 
@@ -107,14 +115,18 @@ QCoro::Task<WorkBuddyCredits> WorkBuddyCreditsService::query(QString accessToken
     const HttpClientPool::Lease lease = m_clients.acquire();
     const WebResponse response = co_await WebExchange::send(lease.client(), std::move(request), m_tls, timeout);
     if (response.status == 401 || response.status == 403) {
-        throw WorkBuddyCreditsException(Kind::unauthorized, QStringLiteral("WorkBuddy 账号授权已失效。"));
+        throw WorkBuddyCreditsException(
+            Kind::unauthorized, QCoreApplication::translate("WorkBuddyCreditsService", "WorkBuddy 账号授权已失效。"));
     }
     if (response.status < 200 || response.status > 299) {
-        throw WorkBuddyCreditsException(Kind::request, QStringLiteral("积分请求失败 (%1)。").arg(response.status));
+        throw WorkBuddyCreditsException(
+            Kind::request,
+            QCoreApplication::translate("WorkBuddyCreditsService", "积分请求失败 (%1)。").arg(response.status));
     }
     const std::optional<Json> decoded = JsonX::tryDecode(response.body);
     if (!decoded || !decoded->is_object()) {
-        throw WorkBuddyCreditsException(Kind::protocol, QStringLiteral("积分服务返回了无效数据。"));
+        throw WorkBuddyCreditsException(
+            Kind::protocol, QCoreApplication::translate("WorkBuddyCreditsService", "积分服务返回了无效数据。"));
     }
     co_return parse(*decoded);
 }
@@ -124,7 +136,8 @@ WorkBuddyCredits WorkBuddyCreditsService::parse(const Json &response)
     const Json &summary = summaryOf(response);
     const Json *packages = WebJson::firstOf(summary, {"Packages", "packages"});
     if (packages == nullptr || !packages->is_array()) {
-        throw WorkBuddyCreditsException(Kind::protocol, QStringLiteral("积分服务返回中没有账号额度。"));
+        throw WorkBuddyCreditsException(
+            Kind::protocol, QCoreApplication::translate("WorkBuddyCreditsService", "积分服务返回中没有账号额度。"));
     }
     double remaining = 0.0;
     for (const Json &package : *packages) {

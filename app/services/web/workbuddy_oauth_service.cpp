@@ -6,6 +6,7 @@
 #include "services/web/web_exchange.h"
 #include "services/web/web_json.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QProcess>
 
@@ -49,11 +50,11 @@ std::pair<QString, QUrl> startValues(const Json &start)
     const QString state = textOf(stateValue);
     const QString pageText = textOf(pageValue);
     if (state.isEmpty() || pageText.isEmpty()) {
-        throw StateError(QStringLiteral("WorkBuddy 授权服务返回的数据不完整。"));
+        throw StateError(QCoreApplication::translate("WorkBuddyOAuthService", "WorkBuddy 授权服务返回的数据不完整。"));
     }
     const QUrl page(pageText, QUrl::StrictMode);
     if (!page.isValid() || page.scheme().compare(u"https", Qt::CaseInsensitive) != 0 || page.host().isEmpty()) {
-        throw StateError(QStringLiteral("WorkBuddy 授权链接无效。"));
+        throw StateError(QCoreApplication::translate("WorkBuddyOAuthService", "WorkBuddy 授权链接无效。"));
     }
     return {state, page};
 }
@@ -62,7 +63,7 @@ QString uidOf(const Json &record)
 {
     const QString uid = textOf(firstOf(record, {"uid", "userId", "user_id", "id"}));
     if (uid.isEmpty()) {
-        throw StateError(QStringLiteral("WorkBuddy 授权账号信息不完整。"));
+        throw StateError(QCoreApplication::translate("WorkBuddyOAuthService", "WorkBuddy 授权账号信息不完整。"));
     }
     return uid;
 }
@@ -79,7 +80,7 @@ WorkBuddyAuthorization authorizationOf(const QString &uid, const QString &token,
                                        const Json &record, const Json &list)
 {
     if (list.empty()) {
-        throw StateError(QStringLiteral("WorkBuddy 授权服务没有返回账号列表。"));
+        throw StateError(QCoreApplication::translate("WorkBuddyOAuthService", "WorkBuddy 授权服务没有返回账号列表。"));
     }
     WorkBuddyAuthorization result;
     result.uid = uid;
@@ -175,7 +176,8 @@ QCoro::Task<std::pair<QString, Json>> WorkBuddyOAuthService::pollToken(QString s
         }
         co_await QCoro::sleepFor(m_pollInterval);
     }
-    throw TimeoutError(QStringLiteral("WorkBuddy 浏览器授权超时。"), m_authTimeout);
+    throw TimeoutError(QCoreApplication::translate("WorkBuddyOAuthService", "WorkBuddy 浏览器授权超时。"),
+                       m_authTimeout);
 }
 
 QCoro::Task<Json> WorkBuddyOAuthService::requestJson(QByteArray method, QString path, Query query,
@@ -204,14 +206,16 @@ QCoro::Task<Json> WorkBuddyOAuthService::requestJson(QByteArray method, QString 
     if (response.status >= 200 && response.status <= 299) {
         const std::optional<Json> decoded = JsonX::tryDecode(response.body);
         if (!decoded || !decoded->is_object()) {
-            throw FormatError(QStringLiteral("WorkBuddy 授权服务返回了无效 JSON。"));
+            throw FormatError(
+                QCoreApplication::translate("WorkBuddyOAuthService", "WorkBuddy 授权服务返回了无效 JSON。"));
         }
         co_return *decoded;
     }
     if (allowFailure && (response.status == 400 || response.status == 404 || response.status == 409)) {
         co_return Json::object();
     }
-    throw HttpError(QStringLiteral("WorkBuddy 授权请求失败 (%1)").arg(response.status), url);
+    throw HttpError(
+        QCoreApplication::translate("WorkBuddyOAuthService", "WorkBuddy 授权请求失败 (%1)").arg(response.status), url);
 }
 
 QCoro::Task<void> WorkBuddyOAuthService::openWithDesktop(QUrl url)
@@ -228,7 +232,7 @@ QCoro::Task<void> WorkBuddyOAuthService::openWithDesktop(QUrl url)
     }
     co_await qCoro(process).waitForFinished(std::chrono::milliseconds(-1));
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        throw StateError(QStringLiteral("无法打开 WorkBuddy 浏览器授权页面。"));
+        throw StateError(QCoreApplication::translate("WorkBuddyOAuthService", "无法打开 WorkBuddy 浏览器授权页面。"));
     }
 }
 
