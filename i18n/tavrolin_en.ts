@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>AccountHeading</name>
+    <message>
+        <source>账号类型</source>
+        <translation>Account type</translation>
+    </message>
+    <message>
+        <source>订阅类型</source>
+        <translation>Plan</translation>
+    </message>
+</context>
+<context>
     <name>AccountSession</name>
     <message>
         <source>正在退出 WorkBuddy…</source>
@@ -110,6 +121,13 @@
     </message>
 </context>
 <context>
+    <name>AccountSwitcherPage</name>
+    <message>
+        <source>已保存账号</source>
+        <translation>Saved accounts</translation>
+    </message>
+</context>
+<context>
     <name>AccountTexts</name>
     <message>
         <source>已切换到 %1</source>
@@ -130,6 +148,13 @@
     <message>
         <source>当前 WorkBuddy 账号，尚未保存</source>
         <translation>Current WorkBuddy account, not saved</translation>
+    </message>
+</context>
+<context>
+    <name>AddAccountCard</name>
+    <message>
+        <source>添加账号</source>
+        <translation>Add Account</translation>
     </message>
 </context>
 <context>
@@ -567,6 +592,93 @@ Run “tavrolin --help” for usage.
     </message>
 </context>
 <context>
+    <name>CurrentBadge</name>
+    <message>
+        <source>当前账号</source>
+        <translation>Current account</translation>
+    </message>
+</context>
+<context>
+    <name>DailyHeatmapBoard</name>
+    <message>
+        <source>上个月</source>
+        <translation>Previous month</translation>
+    </message>
+    <message>
+        <source>下个月</source>
+        <translation>Next month</translation>
+    </message>
+    <message>
+        <source>一</source>
+        <comment>Monday</comment>
+        <translation>M</translation>
+    </message>
+    <message>
+        <source>二</source>
+        <comment>Tuesday</comment>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>三</source>
+        <comment>Wednesday</comment>
+        <translation>W</translation>
+    </message>
+    <message>
+        <source>四</source>
+        <comment>Thursday</comment>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>五</source>
+        <comment>Friday</comment>
+        <translation>F</translation>
+    </message>
+    <message>
+        <source>六</source>
+        <comment>Saturday</comment>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>日</source>
+        <comment>Sunday</comment>
+        <translation>S</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteAccountDialog</name>
+    <message>
+        <source>删除账号？</source>
+        <translation>Delete Account?</translation>
+    </message>
+    <message>
+        <source>将删除“%1”的本地登录信息。</source>
+        <translation>The saved sign-in of “%1” will be deleted from this Mac.</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>EmptyAccounts</name>
+    <message>
+        <source>还没有保存任何账号</source>
+        <translation>No saved accounts yet</translation>
+    </message>
+    <message>
+        <source>打开 WorkBuddy 登录后，点这里把当前登录态存到 Tavrolin，之后就能一键来回切换。</source>
+        <translation>Sign in to WorkBuddy, then click here to keep that sign-in in Tavrolin. After that, one click switches back and forth.</translation>
+    </message>
+    <message>
+        <source>添加账号</source>
+        <translation>Add Account</translation>
+    </message>
+</context>
+<context>
     <name>InstanceChannel</name>
     <message>
         <source>正在运行的 Tavrolin 没有响应。</source>
@@ -651,6 +763,40 @@ Run “tavrolin --help” for usage.
     </message>
 </context>
 <context>
+    <name>MessageBanner</name>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>PageHeader</name>
+    <message>
+        <source>账号</source>
+        <translation>Accounts</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>统计</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>通过浏览器授权 WorkBuddy 账号，之后可以快速切换。</source>
+        <translation>Authorize WorkBuddy accounts in your browser, then switch between them quickly.</translation>
+    </message>
+    <message>
+        <source>修改后立即保存，对窗口和菜单栏都生效。</source>
+        <translation>Changes are saved at once and apply to the window and the menu bar.</translation>
+    </message>
+    <message>
+        <source>本机记录会随 WorkBuddy 的使用情况自动更新。</source>
+        <translation>This Mac&apos;s records update by themselves as you use WorkBuddy.</translation>
+    </message>
+</context>
+<context>
     <name>ProcessRunner</name>
     <message>
         <source>无法运行程序: %1</source>
@@ -662,6 +808,29 @@ Run “tavrolin --help” for usage.
     <message>
         <source>无法读取用户目录。</source>
         <translation>Cannot read the home folder.</translation>
+    </message>
+</context>
+<context>
+    <name>SavedAccountCard</name>
+    <message>
+        <source>当前账号不能删除</source>
+        <translation>The current account cannot be deleted</translation>
+    </message>
+    <message>
+        <source>删除账号</source>
+        <translation>Delete account</translation>
+    </message>
+    <message>
+        <source>剩余积分</source>
+        <translation>Credits left</translation>
+    </message>
+    <message>
+        <source>切换中</source>
+        <translation>Switching</translation>
+    </message>
+    <message>
+        <source>切换</source>
+        <translation>Switch</translation>
     </message>
 </context>
 <context>
@@ -700,6 +869,54 @@ Run “tavrolin --help” for usage.
     <message>
         <source>设置未能保存：%1</source>
         <translation>The settings could not be saved: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsSection</name>
+    <message>
+        <source>积分不足提醒</source>
+        <translation>Low-credits warning</translation>
+    </message>
+    <message>
+        <source>当前账号的剩余积分低于下限时，菜单栏图标提醒一次，并指出积分最多的账号；积分回到下限以上后再次低于下限时才会再提醒。</source>
+        <translation>When the current account&apos;s credits fall below the threshold, the menu bar icon warns once and names the account with the most credits. It warns again only after the credits have risen above the threshold and fallen below it once more.</translation>
+    </message>
+    <message>
+        <source>提醒下限</source>
+        <translation>Warn below</translation>
+    </message>
+    <message>
+        <source>积分</source>
+        <translation>credits</translation>
+    </message>
+</context>
+<context>
+    <name>Sidebar</name>
+    <message>
+        <source>账号</source>
+        <translation>Accounts</translation>
+    </message>
+    <message>
+        <source>统计</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>StartupErrorPage</name>
+    <message>
+        <source>Tavrolin 无法启动</source>
+        <translation>Tavrolin Cannot Start</translation>
+    </message>
+</context>
+<context>
+    <name>StatisticsSection</name>
+    <message>
+        <source>积分</source>
+        <translation>Credits</translation>
     </message>
 </context>
 <context>

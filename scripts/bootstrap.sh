@@ -10,6 +10,8 @@ packages=(
   clang libclang-rt-14-dev libc++-14-dev libc++abi-14-dev
   # window toolkit
   qt6-base-dev qt6-declarative-dev qt6-httpserver-dev qt6-svg-dev
+  # the translations (lupdate, lrelease)
+  qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-shapes qml6-module-qtquick-window qml6-module-qtquick-templates
   qml6-module-qtqml-workerscript

@@ -38,7 +38,8 @@ Item {
             AppText {
                 objectName: "statistic-month-title-" + board.model.title
                 anchors.verticalCenter: parent.verticalCenter
-                width: 82
+                // Room for "2026年12月"; a longer month name ("December 2026") widens it.
+                width: Math.max(82, implicitWidth)
                 text: board.model.monthTitle
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.cardInk
