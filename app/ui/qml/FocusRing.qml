@@ -3,7 +3,7 @@ import Tavrolin
 
 // Where the keyboard is: a ring just outside the parent control while it has focus from
 // the keyboard (not from a click).
-RoundedBox {
+Rectangle {
     // Room between the control and the ring.
     readonly property real gap: 3
     objectName: "focus-ring"
@@ -11,7 +11,7 @@ RoundedBox {
     anchors.margins: -gap
     z: 1
     color: "transparent"
-    borderWidth: 2
-    borderColor: Theme.focusRing
+    border.width: 2
+    border.color: Theme.focusRing
     visible: parent !== null && parent.visualFocus === true
 }

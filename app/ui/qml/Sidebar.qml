@@ -3,14 +3,16 @@ import QtQuick.Layouts
 import Tavrolin
 
 // The dark panel at the left: logo and name, the two sections, the version label.
-GradientBox {
+Rectangle {
     id: sidebar
     objectName: "sidebar"
     required property AccountSwitcherModel model
     required property string appVersion
     required property string appBuild
-    direction: GradientBox.Vertical
-    colors: ["#20242B", "#171A20"]
+    gradient: Gradient {
+        GradientStop { position: 0; color: "#20242B" }
+        GradientStop { position: 1; color: "#171A20" }
+    }
 
     ColumnLayout {
         anchors.fill: parent
