@@ -2,6 +2,8 @@
 // hardened runtime is signed with, as the build makes them.
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -42,6 +44,12 @@ QMap<QString, PlistValue> readPlistDictionary(const QString &path)
         }
         if (name == QStringLiteral("key")) {
             key = xml.readElementText();
+        } else if (name == QStringLiteral("array")) {
+            QStringList items;
+            while (xml.readNextStartElement()) {
+                items.append(xml.readElementText());
+            }
+            entries.insert(key, {name, items.join(u',')});
         } else {
             entries.insert(key, {name, xml.readElementText()});
         }
@@ -70,6 +78,9 @@ TEST(BundleInfoTest, TheInfoPropertyListHasWhatAMacAsksOfTheApp)
     EXPECT_EQ(info.value("CFBundleVersion"), text(TAVROLIN_BUILD_NUMBER));
     EXPECT_EQ(info.value("LSMinimumSystemVersion"), text("11.0"));
     EXPECT_EQ(info.value("NSHighResolutionCapable"), yes);
+    // The languages Tavrolin speaks, so that macOS shows its own menu items in them too.
+    EXPECT_EQ(info.value("CFBundleDevelopmentRegion"), text("zh_CN"));
+    EXPECT_EQ(info.value("CFBundleLocalizations"), (PlistValue{QStringLiteral("array"), QStringLiteral("zh_CN,en")}));
     // Without it the system refuses the quit sent to WorkBuddy, without even asking the user.
     const PlistValue appleEvents = info.value("NSAppleEventsUsageDescription");
     EXPECT_EQ(appleEvents.type, QStringLiteral("string"));
@@ -78,6 +89,18 @@ TEST(BundleInfoTest, TheInfoPropertyListHasWhatAMacAsksOfTheApp)
         EXPECT_FALSE(entry->text.contains(u'@') || entry->text.contains(QStringLiteral("${")))
             << entry.key().toStdString() << " was not filled in";
     }
+}
+
+TEST(BundleInfoTest, AnEnglishMacAsksForAppleEventsInEnglish)
+{
+    QFile strings(QStringLiteral(TAVROLIN_ENGLISH_INFO_STRINGS));
+    ASSERT_TRUE(strings.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(strings.readAll());
+    static const QRegularExpression entry(QStringLiteral(R"re(^"NSAppleEventsUsageDescription" = "([^"]+)";$)re"),
+                                          QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = entry.match(text);
+    ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+    EXPECT_TRUE(match.captured(1).contains(QStringLiteral("quit"))) << match.captured(1).toStdString();
 }
 
 TEST(BundleInfoTest, TheHardenedRuntimeMaySendAppleEvents)
