@@ -1,4 +1,5 @@
 #include "item_lookup.h"
+#include "translations.h"
 #include "facade/account_texts.h"
 #include "facade/app_services.h"
 #include "core/utils/fs.h"
@@ -19,6 +20,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -456,6 +458,28 @@ TEST_F(AccountsScreenTest, WithoutAccountsTheEmptyStateShowsAndStatisticsStayRea
     EXPECT_EQ(textOf(find("section-title")), "统计");
     click(find("nav-accounts"));
     EXPECT_NE(waitFor("empty-accounts"), nullptr);
+    EXPECT_EQ(textOf(find("section-title")), "账号");
+}
+
+// On a system that is not Chinese the window speaks English, its screens' texts and the
+// facade's alike; Chinese comes back with a Chinese system.
+TEST_F(AccountsScreenTest, OnASystemThatIsNotChineseTheWindowSpeaksEnglish)
+{
+    // Whatever happens here, the tests after this one run in Chinese again.
+    const auto chineseAgain = qScopeGuard([] { installTranslations(QLocale(QLocale::Chinese, QLocale::China)); });
+    ASSERT_TRUE(installTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
+    start(false);
+    ASSERT_NE(waitFor("empty-accounts"), nullptr);
+    EXPECT_EQ(textOf(find("section-title")), "Accounts");
+    EXPECT_EQ(textOf(find("empty-add-account")), "Add Account");
+    click(find("nav-statistics"));
+    ASSERT_NE(waitFor("statistics-body"), nullptr);
+    EXPECT_EQ(textOf(find("section-title")), "Statistics");
+
+    TearDown();
+    EXPECT_FALSE(installTranslations(QLocale(QLocale::Chinese, QLocale::Taiwan)));
+    start(false);
+    ASSERT_NE(waitFor("empty-accounts"), nullptr);
     EXPECT_EQ(textOf(find("section-title")), "账号");
 }
 
