@@ -132,6 +132,9 @@ void MenuBarIcon::follow()
         const AccountMenuEntry &entry = menu.accounts.at(index);
         QAction *action = m_accountEntries.at(index);
         action->setText(menuText(entry.text));
+        // Only the signed-in account is checkable: a tray draws an empty box beside every
+        // other checkable entry, which reads as a choice not made.
+        action->setCheckable(entry.current);
         action->setChecked(entry.current);
         action->setEnabled(entry.enabled);
         if (entry.current) {
@@ -159,7 +162,6 @@ void MenuBarIcon::rebuildAccountEntries()
     }
     for (const AccountMenuEntry &entry : menu.accounts) {
         auto *action = new QAction(m_menu.get());
-        action->setCheckable(true);
         action->setData(entry.uid);
         connect(action, &QAction::triggered, this, [this, action] {
             // Choosing never takes the mark away by itself: the model's data sets it.

@@ -11,7 +11,7 @@
 #   --unsaved     with --demo: WorkBuddy is signed in with a third account (周然) that the
 #                 vault does not hold, so the window offers to save it
 #   --screenshot  save the window a moment after its first frame to <png> and quit
-#   --dark        with --screenshot: render as under a dark system appearance
+#   --dark        show the window as under a dark system appearance
 #   --section     with --screenshot: open this section ("statistics") first
 #   --hover       with --screenshot: rest the pointer on the element of this name first
 #   --window-size with --screenshot: resize the window to this size first, e.g. 1480x720
@@ -98,6 +98,7 @@ if ((demo)); then
 fi
 
 if [[ -n $window_size ]]; then export TAVROLIN_WINDOW_SIZE=$window_size; fi
+if ((dark)); then export TAVROLIN_APPEARANCE=dark; fi
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z $screenshot ]]; then
   suffix=""
   if ((dark)); then suffix=-dark; fi
@@ -105,7 +106,6 @@ if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z $screenshot ]]; then
 fi
 if [[ -n $screenshot ]]; then
   export TAVROLIN_SCREENSHOT=$screenshot
-  if ((dark)); then export TAVROLIN_APPEARANCE=dark; fi
   if [[ -n $section ]]; then export TAVROLIN_SECTION=$section; fi
   if [[ -n $hover ]]; then export TAVROLIN_HOVER=$hover; fi
   if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then

@@ -55,7 +55,7 @@ struct Notice {
 };
 
 // What a user reads in the open menu: entry texts ("-" for a separator), "[x]" before a
-// checked entry and "(off)" after a disabled one.
+// checked entry, "[ ]" before the empty box of an unchecked one and "(off)" after a disabled one.
 QStringList shownEntries(const QMenu &menu)
 {
     QStringList entries;
@@ -64,8 +64,10 @@ QStringList shownEntries(const QMenu &menu)
             entries.append(QStringLiteral("-"));
             continue;
         }
-        entries.append((action->isChecked() ? QStringLiteral("[x] ") : QString()) + action->text() +
-                       (action->isEnabled() ? QString() : QStringLiteral(" (off)")));
+        const QString mark = !action->isCheckable() ? QString()
+                             : action->isChecked()  ? QStringLiteral("[x] ")
+                                                    : QStringLiteral("[ ] ");
+        entries.append(mark + action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)")));
     }
     return entries;
 }
