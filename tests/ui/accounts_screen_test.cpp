@@ -527,6 +527,13 @@ TEST_F(AccountsScreenTest, TheSettingsSectionTurnsTheWarningOffAndChangesItsThre
     ASSERT_NE(waitFor("settings-body"), nullptr);
     EXPECT_EQ(find("low-credits-threshold")->property("value").toInt(), 30);
     EXPECT_TRUE(find("low-credits-warning")->property("checked").toBool());
+
+    // A threshold in the thousands reads as the cards write credits, without a separator.
+    QQuickItem *box = find("low-credits-threshold");
+    box->setProperty("value", 1300);
+    const auto *field = qobject_cast<QQuickItem *>(box->property("contentItem").value<QObject *>());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(textOf(const_cast<QQuickItem *>(field)), "1300");
 }
 
 TEST_F(AccountsScreenTest, CardsTiltTowardThePointer)

@@ -78,6 +78,12 @@ Item {
                     stepSize: 5
                     editable: true
                     value: settings.lowCreditsThreshold
+                    // The figure as the cards and the menu show credits: "1300", not "1,300".
+                    textFromValue: (figure, locale) => figure.toString()
+                    valueFromText: (text, locale) => {
+                        const figure = parseInt(text, 10)
+                        return Number.isNaN(figure) ? thresholdBox.value : figure
+                    }
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody
                     Accessible.name: qsTr("提醒下限")
