@@ -642,6 +642,19 @@ TEST_F(AccountsScreenTest, TheKeyboardReachesEveryControlInReadingOrderAndShowsW
     press(Qt::Key_Backtab);
     EXPECT_EQ(focusedControl(), "add-account-card");
 
+    // A click leaves no keyboard ring behind, neither where the keyboard was nor on the
+    // clicked control; Tab then goes on from the clicked one.
+    ASSERT_TRUE(tabTo("nav-accounts"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusRingShown(); }, patience));
+    click(find("nav-statistics"));
+    ASSERT_NE(waitFor("statistics-body"), nullptr);
+    EXPECT_EQ(findVisibleItem(find("nav-accounts"), QStringLiteral("focus-ring")), nullptr);
+    EXPECT_EQ(findVisibleItem(find("nav-statistics"), QStringLiteral("focus-ring")), nullptr);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedControl(), "nav-settings");
+    click(find("nav-accounts"));
+    ASSERT_NE(waitFor("switch-account-demo-b"), nullptr);
+
     // Return and Space press the focused control.
     ASSERT_TRUE(tabTo("nav-statistics"));
     press(Qt::Key_Return);
