@@ -383,6 +383,8 @@ TEST_F(AccountsScreenTest, AFailedSwitchDisablesControlsWhileBusyThenShowsTheErr
     EXPECT_TRUE(find("switch-account-demo-b")->isEnabled());
     EXPECT_EQ(find("busy-bar"), nullptr);
 
+    // The banner's close button is in the Tab order too.
+    EXPECT_TRUE(tabTo("banner-close"));
     click(find("banner-close"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return find("error-banner") == nullptr; }, patience));
 }
