@@ -35,7 +35,7 @@ int runCommand(const CommandLine &command, const QStringList &arguments, AppServ
     const auto output = std::make_shared<TerminalOutput>();
     const MacOSPaths paths = MacOSPaths::fromEnvironment();
     if (paths.home().isEmpty()) {
-        output->err(QCoreApplication::translate("RunCommand", "无法读取用户目录。"));
+        output->err(AppServices::noHomeText());
         return exitFailure;
     }
     if (const std::optional<int> answered =

@@ -202,10 +202,6 @@
         <translation>WorkBuddy’s sign-in takes %1, more than the %2 that can be saved.</translation>
     </message>
     <message>
-        <source>账号 uid 包含非法路径字符。</source>
-        <translation>The account uid contains characters not allowed in a path.</translation>
-    </message>
-    <message>
         <source>认证快照包含非法路径。</source>
         <translation>The sign-in snapshot contains a path that is not allowed.</translation>
     </message>
@@ -490,10 +486,6 @@ Run “tavrolin --help” for usage.
     <message>
         <source>没有剩余积分已知的账号。</source>
         <translation>No account has known credits left.</translation>
-    </message>
-    <message>
-        <source>WorkBuddy 当前没有登录的账号。</source>
-        <translation>No account is signed in to WorkBuddy.</translation>
     </message>
     <message>
         <source>%1 的用量</source>
@@ -801,13 +793,6 @@ Run “tavrolin --help” for usage.
     <message>
         <source>无法运行程序: %1</source>
         <translation>Cannot run the program: %1</translation>
-    </message>
-</context>
-<context>
-    <name>RunCommand</name>
-    <message>
-        <source>无法读取用户目录。</source>
-        <translation>Cannot read the home folder.</translation>
     </message>
 </context>
 <context>

@@ -9,11 +9,16 @@
 #include "core/utils/fs.h"
 #include "core/utils/jsonx.h"
 
+QString AppServices::noHomeText()
+{
+    return QCoreApplication::translate("AppServices", "无法读取用户目录。");
+}
+
 QCoro::Task<std::unique_ptr<AppServices>> AppServices::create(Options options)
 {
     MacOSPaths paths = MacOSPaths::fromEnvironment();
     if (paths.home().isEmpty()) {
-        throw StateError(QCoreApplication::translate("AppServices", "无法读取用户目录。"));
+        throw StateError(noHomeText());
     }
     co_return std::make_unique<AppServices>(std::move(paths), std::move(options));
 }

@@ -53,14 +53,15 @@ struct AppServicesOptions {
     std::shared_ptr<SecretStore> secretStore;
 };
 
-// The composition root and the one facade the screens call. Owns every service for the
-// life of the process; each operation returns fresh screen data or raises an AppError.
+// The one facade the screens and the commands call; the host builds it. Owns every service for
+// the life of the process; each operation returns fresh screen data or raises an AppError.
 class AppServices {
 public:
     using Options = AppServicesOptions;
 
-    // Reads HOME; fails with a state error when it is empty.
+    // Reads HOME; fails with a state error (noHomeText) when it is empty.
     static QCoro::Task<std::unique_ptr<AppServices>> create(Options options = {});
+    static QString noHomeText();
 
     explicit AppServices(MacOSPaths paths, Options options = {});
     AppServices(const AppServices &) = delete;

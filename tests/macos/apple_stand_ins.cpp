@@ -5,7 +5,6 @@
 #include "darwin_libc.h"
 #include "malloc/malloc.h"
 
-#include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QXmlStreamReader>

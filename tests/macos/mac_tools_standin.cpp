@@ -172,8 +172,9 @@ std::optional<ProcessQuery> parseQuery(const QStringList &arguments, bool takesS
             if (!numeric) {
                 return std::nullopt;
             }
-        } else if (takesSignal && argument.startsWith(u'-') && signalNamed(argument.mid(1))) {
-            query.signal = *signalNamed(argument.mid(1));
+        } else if (const std::optional<int> signal =
+                       takesSignal && argument.startsWith(u'-') ? signalNamed(argument.mid(1)) : std::nullopt) {
+            query.signal = *signal;
         } else if (!argument.startsWith(u'-') && query.pattern.isEmpty()) {
             query.pattern = argument.toLocal8Bit();
         } else {

@@ -145,6 +145,11 @@ QString AccountSwitchService::defaultHostName()
     return WorkBuddyDomain::hostOf(WorkBuddyDomain::defaultBaseUrl());
 }
 
+QString AccountSwitchService::nobodySignedInText()
+{
+    return QCoreApplication::translate("AccountSwitchService", "WorkBuddy 当前没有登录的账号。");
+}
+
 QString AccountSwitchService::unsavedCurrentText()
 {
     return QCoreApplication::translate(
@@ -161,8 +166,7 @@ QCoro::Task<Result<AccountProfile>> AccountSwitchService::saveCurrent(SwitchProg
         vault = co_await m_store.holdVault();
         uid = co_await m_identity.currentUid();
         if (!uid || uid->isEmpty()) {
-            co_return Result<AccountProfile>::err(
-                QCoreApplication::translate("AccountSwitchService", "WorkBuddy 当前没有登录的账号。"));
+            co_return Result<AccountProfile>::err(nobodySignedInText());
         }
         AccountStore::validateUid(*uid);
         const bool saved = co_await isSaved(*uid);

@@ -60,6 +60,8 @@ public:
     QCoro::Task<Result<AccountProfile>> saveCurrent(SwitchProgress progress = {}) const;
     // The Err detail of a switch refused because the signed-in account is not saved.
     static QString unsavedCurrentText();
+    // The Err detail when WorkBuddy has no account signed in.
+    static QString nobodySignedInText();
 
     // WorkBuddy's documents as the switch builds them.
     [[nodiscard]] QString targetSnapshotDocument(const AccountProfile &target,
